@@ -1,0 +1,187 @@
+#pragma once
+
+#include <any>
+#include <filesystem>
+#include <functional>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <typeindex>
+#include <unordered_map>
+#include <vector>
+
+#include "engine/core/GameObject.h"
+#include "engine/core/Scene.h"
+#include "engine/input/Input.h"
+#include "engine/prefs/Prefs.h"
+#include "engine/qa/Trace.h"
+#include "engine/routine/Scheduler.h"
+#include "engine/scene/Asset.h"
+#include "engine/scene/SceneManager.h"
+#include "engine/services/Log.h"
+#include "engine/services/Random.h"
+#include "engine/services/Services.h"
+#include "engine/time/Time.h"
+
+namespace engine {
+
+/// Where engine systems (physics, tweens, animation, rendering, input) hook into the frame.
+enum class FramePhase { Input, FixedStep, Tweens, Animation, Render };
+
+/// One running game: its objects and scenes, clocks, routines and services. Exactly one engine
+/// exists at a time; Engine::Current() reaches it from code with no object at hand (class-wide
+/// game state, static helpers). Destroying the engine destroys every object and resets every
+/// class-wide instance, so tests are isolated.
+///
+/// One frame (Step), in this order:
+///   1. input (FramePhase::Input)
+///   2. fixed steps: physics and trigger events (FramePhase::FixedStep), as many as are due
+///   3. Start of behaviours that became active and enabled since the last frame
+///   4. Update
+///   5. routines waiting for the next frame, for scaled or real seconds, or on a condition
+///   6. tweens (FramePhase::Tweens)
+///   7. LateUpdate
+///   8. animation and the IK pass (FramePhase::Animation)
+///   9. rendering (FramePhase::Render)
+///  10. routines waiting for the end of the frame
+///  11. deferred destroys, then a pending scene load (destroy old, build new, its creation pass)
+/// The creation pass (Awake, OnEnable) of a scene runs for the whole scene when it is loaded,
+/// before the first Start of any of its behaviours.
+class Engine {
+ public:
+  struct Config {
+    std::filesystem::path assetDir;  ///< holds scenes/, prefabs/ and the build list
+  };
+
+  Engine(Services services, Config config);
+  ~Engine();
+  Engine(const Engine&) = delete;
+  Engine& operator=(const Engine&) = delete;
+
+  /// The engine that exists now; asserts that there is one.
+  static Engine& Current();
+  static Engine* TryCurrent();
+
+  // Services and modules.
+  Time& time() { return time_; }
+  Scheduler& scheduler() { return scheduler_; }
+  SceneManager& scenes() { return *scenes_; }
+  AssetRegistry& assets() { return assets_; }
+  Trace& trace() { return trace_; }
+  Log& log() { return log_; }
+  Prefs& prefs() { return *prefs_; }
+  Random& random() { return random_; }
+  Input& input() { return input_; }
+  Services& services() { return services_; }
+  NetworkReachability internetReachability() const { return services_.reachability; }
+  bool OpenURL(std::string_view url);
+  const Config& config() const { return config_; }
+
+  // Objects.
+  /// A new active object with only a Transform, at the root of the active scene or under
+  /// `parent`; it is created at once when active in the hierarchy.
+  GameObject* CreateObject(std::string name, Transform* parent = nullptr);
+  /// Deferred to the end of the frame; from this call on the object and its descendants get no
+  /// further calls except OnDisable and OnDestroy when they are removed.
+  void Destroy(GameObject* go);
+  void Destroy(Component* c);
+  /// A copy of the object and its descendants with every described field copied; references
+  /// into the copied tree point at the copy, references outside stay. Created at once when
+  /// active.
+  GameObject* Instantiate(const GameObject& original, Transform* parent = nullptr);
+  /// Moves the object's root to the surviving scene, so it outlives scene loads.
+  void DontDestroyOnLoad(GameObject* go);
+  GameObject* Find(std::string_view name) const;
+  GameObject* FindWithTag(std::string_view tag) const;
+  std::vector<GameObject*> FindGameObjectsWithTag(std::string_view tag) const;
+
+  Scene& activeScene() { return *active_; }
+  Scene& survivingScene() { return *surviving_; }
+
+  // Frames.
+  /// Runs one frame that took `realDelta` seconds of real time.
+  void Step(double realDelta);
+  void AddSystem(FramePhase phase, std::function<void()> fn);
+  /// Asks the application to quit after this frame (a player's quit or code's).
+  void Quit() { quitRequested_ = true; }
+  bool quitRequested() const { return quitRequested_; }
+  /// OnApplicationQuit on every live behaviour, then tears every object down. Idempotent.
+  void Shutdown();
+  /// Bad content found after start (a scene that fails to load): logged, the app exits with 2.
+  void Fail(const std::string& message);
+  const std::string& fatalError() const { return fatalError_; }
+
+  /// A class-wide instance owned by this engine (created on first use, destroyed with it), for
+  /// game state that lives for the launch.
+  template <class T>
+  T& Singleton() {
+    auto it = singletons_.find(typeid(T));
+    if (it == singletons_.end()) {
+      it = singletons_.emplace(typeid(T), std::make_shared<T>()).first;
+    }
+    return *std::static_pointer_cast<T>(it->second);
+  }
+
+  // Used by the object model and the scene loader.
+  GameObject* NewObject(std::string name, Scene* scene, Transform* parent, bool live);
+  void RunCreationPass(const std::vector<GameObject*>& roots);
+  void ActivateTree(GameObject& go);
+  void DeactivateTree(GameObject& go);
+  void CreateComponent(Component& c);
+  void EnableBehaviour(Behaviour& b);
+  void DisableBehaviour(Behaviour& b);
+  void UnloadScene(Scene& scene);
+  Scene* CreateScene(std::string name, int buildIndex);
+  void SetActiveScene(Scene* scene);
+  void ProcessDestroys();
+  /// Moves an object's tree to `scene` (reparenting across scenes, surviving loads).
+  void MoveToScene(GameObject& go, Scene* scene);
+  /// After a reparent: activates or deactivates the tree to match its new parent.
+  void ApplyParentActivation(GameObject& go);
+  size_t objectCount() const { return objects_.size(); }
+
+ private:
+  void RunStarts();
+  void RunUpdates(std::vector<Behaviour*>& list, bool late);
+  void AddToUpdateLists(Behaviour& b);
+  void RemoveFromUpdateLists(Behaviour& b);
+  static void Compact(std::vector<Behaviour*>& list, bool late);
+  void DestroyNow(GameObject& go);
+  void DestroyComponentNow(Component& c);
+  void FreeObject(GameObject& go);
+  void RunPhase(FramePhase phase);
+
+  static Engine* current_;
+
+  Config config_;
+  Services services_;
+  Time time_;
+  Log log_;
+  Trace trace_;
+  Random random_;
+  Scheduler scheduler_;
+  AssetRegistry assets_;
+  Input input_;
+  std::unique_ptr<Prefs> prefs_;
+  std::unique_ptr<SceneManager> scenes_;
+
+  std::vector<std::unique_ptr<GameObject>> objects_;
+  std::vector<std::unique_ptr<Scene>> sceneStore_;
+  Scene* active_ = nullptr;
+  Scene* surviving_ = nullptr;
+
+  std::vector<Behaviour*> updates_;
+  std::vector<Behaviour*> lateUpdates_;
+  bool updatesDirty_ = false;
+  std::vector<Ref<Behaviour>> pendingStart_;
+  std::vector<Ref<GameObject>> destroyQueue_;
+  std::vector<Ref<Component>> componentDestroyQueue_;
+  std::vector<std::function<void()>> systems_[5];
+
+  std::unordered_map<std::type_index, std::shared_ptr<void>> singletons_;
+  bool quitRequested_ = false;
+  bool shutDown_ = false;
+  std::string fatalError_;
+};
+
+}  // namespace engine

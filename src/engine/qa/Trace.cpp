@@ -1,0 +1,56 @@
+#include "engine/qa/Trace.h"
+
+#include <cerrno>
+#include <cstring>
+
+#include "engine/time/Time.h"
+
+namespace engine {
+
+Trace::~Trace() {
+  if (file_) std::fclose(file_);
+}
+
+bool Trace::Open(const std::filesystem::path& file, std::string* error) {
+  std::FILE* f = std::fopen(file.c_str(), "w");
+  if (!f) {
+    if (error) *error = "cannot write trace file '" + file.string() + "': " + std::strerror(errno);
+    return false;
+  }
+  if (file_) std::fclose(file_);
+  file_ = f;
+  return true;
+}
+
+void Trace::Write(std::string_view ev, const Fields& fields) {
+  if (!enabled()) return;
+  Fields line = Fields::object();
+  line["frame"] = time_ ? time_->frameCount() : 0;
+  line["t"] = time_ ? time_->time() : 0.0;
+  line["rt"] = time_ ? time_->realtimeSinceStartup() : 0.0;
+  line["ev"] = ev;
+  if (fields.is_object()) {
+    for (auto it = fields.begin(); it != fields.end(); ++it) line[it.key()] = it.value();
+  }
+  std::string text = line.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace);
+  if (file_) {
+    std::fwrite(text.data(), 1, text.size(), file_);
+    std::fputc('\n', file_);
+  }
+  if (capture_) captured_.push_back(std::move(text));
+}
+
+void Trace::Flush() {
+  if (file_) std::fflush(file_);
+}
+
+std::vector<nlohmann::json> Trace::CapturedEvents(std::string_view ev) const {
+  std::vector<nlohmann::json> out;
+  for (const std::string& line : captured_) {
+    nlohmann::json j = nlohmann::json::parse(line);
+    if (ev.empty() || j["ev"] == ev) out.push_back(std::move(j));
+  }
+  return out;
+}
+
+}  // namespace engine

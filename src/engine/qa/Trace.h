@@ -1,0 +1,49 @@
+#pragma once
+
+#include <cstdio>
+#include <filesystem>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include <nlohmann/json.hpp>
+
+namespace engine {
+
+class Time;
+
+/// The QA trace: one JSON object per line, in the order things happened, each with the frame,
+/// the scaled time `t`, the real time `rt` and the event name `ev` first. Off unless a file is
+/// opened or capture is switched on (tests read captured lines).
+class Trace {
+ public:
+  using Fields = nlohmann::ordered_json;
+
+  Trace() = default;
+  ~Trace();
+  Trace(const Trace&) = delete;
+  Trace& operator=(const Trace&) = delete;
+
+  /// Writes to `file` (truncated). Returns false with a reason in `error`.
+  bool Open(const std::filesystem::path& file, std::string* error);
+  void SetCapture(bool on) { capture_ = on; }
+  void BindClock(const Time* time) { time_ = time; }
+
+  bool enabled() const { return file_ != nullptr || capture_; }
+  /// Appends one event; `fields` must be an object (or null for none).
+  void Write(std::string_view ev, const Fields& fields = Fields::object());
+  void Flush();
+
+  const std::vector<std::string>& captured() const { return captured_; }
+  /// Captured events parsed back, for tests.
+  std::vector<nlohmann::json> CapturedEvents(std::string_view ev = {}) const;
+  void ClearCaptured() { captured_.clear(); }
+
+ private:
+  const Time* time_ = nullptr;
+  std::FILE* file_ = nullptr;
+  bool capture_ = false;
+  std::vector<std::string> captured_;
+};
+
+}  // namespace engine

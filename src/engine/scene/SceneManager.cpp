@@ -1,0 +1,116 @@
+#include "engine/scene/SceneManager.h"
+
+#include "engine/core/Engine.h"
+
+namespace engine {
+
+SceneManager::SceneManager(Engine& engine, std::filesystem::path assetDir)
+    : engine_(engine), loader_(engine, std::move(assetDir)) {}
+
+void SceneManager::ReadBuildList() {
+  auto doc = loader_.Parse("scenes/build.json");
+  if (!doc->is_object() || !doc->contains("scenes") || !(*doc)["scenes"].is_array()) {
+    throw SceneError("scenes/build.json: expected {\"scenes\": [\"0_MainMenu\", ...]}");
+  }
+  build_.clear();
+  for (const auto& n : (*doc)["scenes"]) {
+    if (!n.is_string()) throw SceneError("scenes/build.json: scene names are strings");
+    build_.push_back(n.get<std::string>());
+  }
+}
+
+int SceneManager::BuildIndexOf(std::string_view name) const {
+  for (size_t i = 0; i < build_.size(); ++i) {
+    if (build_[i] == name) return static_cast<int>(i);
+  }
+  return -1;
+}
+
+Scene& SceneManager::GetActiveScene() { return engine_.activeScene(); }
+
+void SceneManager::Request(std::string name, bool async, std::shared_ptr<AsyncOperation> op) {
+  if (engine_.trace().enabled()) {
+    engine_.trace().Write("scene_load", {{"name", name}, {"mode", async ? "async" : "sync"}});
+  }
+  if (BuildIndexOf(name) < 0) {
+    engine_.log().Error("scene '" + name + "' is not in the build list (scenes/build.json); staying in " +
+                        engine_.activeScene().name());
+    return;
+  }
+  if (pending_ && pending_->name == name && pending_->async == async) return;
+  pending_ = std::make_unique<Pending>();
+  pending_->name = std::move(name);
+  pending_->async = async;
+  pending_->requestFrame = engine_.time().frameCount();
+  pending_->op = std::move(op);
+}
+
+void SceneManager::LoadScene(std::string_view name) { Request(std::string(name), false, nullptr); }
+
+void SceneManager::LoadScene(int buildIndex) {
+  if (buildIndex < 0 || buildIndex >= static_cast<int>(build_.size())) {
+    engine_.log().Error("no scene has build index " + std::to_string(buildIndex));
+    return;
+  }
+  LoadScene(build_[static_cast<size_t>(buildIndex)]);
+}
+
+std::shared_ptr<AsyncOperation> SceneManager::LoadSceneAsync(std::string_view name) {
+  if (pending_ && pending_->name == name && pending_->async && pending_->op) return pending_->op;
+  auto op = std::make_shared<AsyncOperation>();
+  Request(std::string(name), true, op);
+  return op;
+}
+
+std::shared_ptr<AsyncOperation> SceneManager::LoadSceneAsync(int buildIndex) {
+  if (buildIndex < 0 || buildIndex >= static_cast<int>(build_.size())) {
+    engine_.log().Error("no scene has build index " + std::to_string(buildIndex));
+    return std::make_shared<AsyncOperation>();
+  }
+  return LoadSceneAsync(build_[static_cast<size_t>(buildIndex)]);
+}
+
+void SceneManager::Replace(const std::string& name, const nlohmann::json& doc) {
+  engine_.UnloadScene(engine_.activeScene());
+  Scene* scene = engine_.CreateScene(name, BuildIndexOf(name));
+  engine_.SetActiveScene(scene);
+  loader_.Build(doc, "scenes/" + name + ".json", *scene);
+  if (engine_.trace().enabled()) engine_.trace().Write("scene_loaded", {{"name", name}});
+}
+
+void SceneManager::LoadNow(std::string_view name) {
+  auto doc = loader_.Parse("scenes/" + std::string(name) + ".json");
+  Replace(std::string(name), *doc);
+}
+
+void SceneManager::LoadFromText(std::string_view name, std::string_view json) {
+  nlohmann::json doc;
+  try {
+    doc = nlohmann::json::parse(json);
+  } catch (const nlohmann::json::parse_error& e) {
+    throw SceneError(std::string(name) + ": not valid JSON: " + e.what());
+  }
+  Replace(std::string(name), doc);
+}
+
+void SceneManager::ApplyPending() {
+  if (!pending_) return;
+  try {
+    if (!pending_->doc) pending_->doc = loader_.Parse("scenes/" + pending_->name + ".json");
+    if (pending_->async && pending_->requestFrame == engine_.time().frameCount()) {
+      if (pending_->op) pending_->op->progress_ = 0.9f;
+      return;  // activated at the end of the next frame
+    }
+    std::unique_ptr<Pending> p = std::move(pending_);
+    Replace(p->name, *p->doc);
+    if (p->op) {
+      p->op->progress_ = 1.0f;
+      p->op->done_ = true;
+    }
+  } catch (const SceneError& e) {
+    pending_.reset();
+    engine_.Fail(e.what());
+  }
+}
+
+}  // namespace engine
