@@ -1,0 +1,197 @@
+#include "app/App.h"
+
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <random>
+
+#include "engine/core/Engine.h"
+#include "engine/platform/Platform.h"
+#include "engine/prefs/PrefStore.h"
+#include "engine/qa/InputScript.h"
+#include "engine/scene/EngineComponents.h"
+
+namespace app {
+
+namespace fs = std::filesystem;
+
+namespace {
+
+int Fail(const std::string& message, int code = 2) {
+  std::fprintf(stderr, "greasepaint: error: %s\n", message.c_str());
+  return code;
+}
+
+/// The assets folder: --assets, $GREASEPAINT_ASSETS, "assets" next to the executable, or the
+/// source tree's folder the build was made from.
+fs::path FindAssets(const Options& o, const char* argv0) {
+  if (!o.assetDir.empty()) return o.assetDir;
+  if (const char* env = std::getenv("GREASEPAINT_ASSETS")) return env;
+  std::error_code ec;
+  const fs::path exe = fs::canonical("/proc/self/exe", ec);
+  if (!ec && fs::exists(exe.parent_path() / "assets" / "scenes" / "build.json")) {
+    return exe.parent_path() / "assets";
+  }
+  (void)argv0;
+  return GREASEPAINT_ASSET_DIR;
+}
+
+/// A log file in the data folder, rewritten each launch, flushed every frame.
+class LogFile {
+ public:
+  bool Open(const fs::path& file) {
+    file_ = std::fopen(file.c_str(), "w");
+    return file_ != nullptr;
+  }
+  ~LogFile() {
+    if (file_) std::fclose(file_);
+  }
+  void Write(engine::LogLevel level, std::string_view line) {
+    if (!file_) return;
+    std::fprintf(file_, "[%s] %.*s\n", engine::LogLevelName(level), static_cast<int>(line.size()),
+                 line.data());
+  }
+  void Flush() {
+    if (file_) std::fflush(file_);
+  }
+
+ private:
+  std::FILE* file_ = nullptr;
+};
+
+}  // namespace
+
+int Run(const Options& o) {
+  if (o.help) {
+    std::fputs(UsageText(), stdout);
+    return 0;
+  }
+  if (o.autoplay) return Fail("--autoplay: the player bot comes with the levels; not in this build yet");
+  if (!o.screenshots.empty()) return Fail("--screenshot: not in this build yet");
+
+  const fs::path assets = FindAssets(o, nullptr);
+  if (!fs::exists(assets / "scenes" / "build.json")) {
+    return Fail("no game assets at '" + assets.string() + "' (use --assets DIR)");
+  }
+
+  // The data folder holds preferences and the log.
+  fs::path dataDir = o.dataDir.empty() ? fs::path(engine::DefaultDataDir()) : fs::path(o.dataDir);
+  std::vector<std::string> early;  // lines from before the log exists
+  std::error_code ec;
+  if (!dataDir.empty()) fs::create_directories(dataDir, ec);
+  if (dataDir.empty() || ec) {
+    if (!o.dataDir.empty()) return Fail("cannot use --data-dir '" + o.dataDir + "': " + ec.message());
+    early.push_back("no writable data folder; preferences last only for this run");
+    dataDir.clear();
+  }
+
+  engine::Services services;
+  if (!dataDir.empty()) {
+    services.prefs = std::make_unique<engine::FilePrefStore>(
+        dataDir / "prefs.json", [&early](const std::string& line) { early.push_back(line); });
+  } else {
+    services.prefs = std::make_unique<engine::MemoryPrefStore>();
+  }
+  services.clock = std::make_unique<engine::SystemClock>();
+  services.urls = std::make_unique<engine::NullUrlOpener>();
+  services.reachability = o.network.value_or(engine::NetworkReachability::ReachableViaLocalAreaNetwork);
+  services.seed = o.seed ? *o.seed : std::random_device{}();
+
+  engine::RegisterEngineComponents();
+  engine::Engine::Config config;
+  config.assetDir = assets;
+  engine::Engine e(std::move(services), config);
+
+  LogFile logFile;
+  if (!dataDir.empty()) logFile.Open(dataDir / "greasepaint.log");
+  e.log().AddSink([&logFile](engine::LogLevel level, std::string_view line) {
+    logFile.Write(level, line);
+    if (level != engine::LogLevel::Info) {
+      std::fprintf(stderr, "greasepaint: %s: %.*s\n", engine::LogLevelName(level),
+                   static_cast<int>(line.size()), line.data());
+    }
+  });
+
+  std::string error;
+  if (!o.trace.empty() && !e.trace().Open(o.trace, &error)) return Fail(error);
+
+  engine::InputScript script;
+  engine::RegisterEngineInputActions(script);
+  if (!o.input.empty() && !script.Load(o.input, &error)) return Fail(error);
+
+  std::unique_ptr<engine::Platform> platform;
+  if (o.headless) {
+    platform = engine::Platform::CreateHeadless();
+  } else {
+    engine::WindowOptions w;
+    w.gles = o.gles;
+    w.fullscreen = o.fullscreen;
+    platform = engine::Platform::CreateWindowed(w, e.log(), &error);
+    if (!platform) return Fail(error + " (run with --headless where there is no display)", 1);
+  }
+  e.services().urls = platform->MakeUrlOpener();
+  for (const std::string& line : early) e.log().Warning(line);
+
+  for (const auto& [key, value] : o.prefs) {
+    if (const int* i = std::get_if<int>(&value)) {
+      e.prefs().SetInt(key, *i);
+    } else if (const float* f = std::get_if<float>(&value)) {
+      e.prefs().SetFloat(key, *f);
+    } else {
+      e.prefs().SetString(key, std::get<std::string>(value));
+    }
+  }
+
+  try {
+    e.scenes().ReadBuildList();
+    if (e.scenes().BuildIndexOf(o.scene) < 0) {
+      return Fail("--scene '" + o.scene + "' is not in the build list (scenes/build.json)");
+    }
+    if (e.trace().enabled()) e.trace().Write("scene_load", {{"name", o.scene}, {"mode", "sync"}});
+    e.scenes().LoadNow(o.scene);
+  } catch (const engine::SceneError& err) {
+    return Fail(err.what());
+  }
+
+  // Headless runs and --dt simulate real time; a window without --dt follows the wall clock.
+  const std::optional<double> fixedStep = o.dt ? o.dt : (o.headless ? std::optional<double>(1.0 / 60.0) : std::nullopt);
+  using Clock = std::chrono::steady_clock;
+  auto last = Clock::now();
+  long long frames = 0;
+  const auto limitReached = [&] {
+    if (o.frames && frames >= *o.frames) return true;
+    if (o.seconds && e.time().realtimeSinceStartup() + 1e-9 >= *o.seconds) return true;
+    return false;
+  };
+  platform->KeepScreenAwake(true);
+  while (!limitReached() && !e.quitRequested()) {
+    if (!platform->PumpEvents(e.input())) {
+      e.Quit();  // the window was closed: the player quit
+      break;
+    }
+    double dt = 0.0;
+    const auto now = Clock::now();
+    if (fixedStep) {
+      dt = *fixedStep;
+    } else {
+      dt = std::chrono::duration<double>(now - last).count();
+      dt = std::min(std::max(dt, 0.0), 0.25);
+    }
+    last = now;
+    script.Apply(e, e.time().realtimeSinceStartup() + dt);
+    e.Step(dt);
+    platform->Present();
+    logFile.Flush();
+    ++frames;
+  }
+  e.Shutdown();
+  logFile.Flush();
+  if (!e.fatalError().empty()) {
+    std::fprintf(stderr, "greasepaint: error: %s\n", e.fatalError().c_str());
+    return 2;
+  }
+  return 0;
+}
+
+}  // namespace app

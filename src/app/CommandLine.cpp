@@ -1,0 +1,174 @@
+#include "app/CommandLine.h"
+
+#include <charconv>
+#include <cmath>
+#include <cstring>
+
+namespace app {
+
+namespace {
+
+bool ParseDouble(const std::string& s, double& out) {
+  if (s.empty()) return false;
+  char* end = nullptr;
+  out = std::strtod(s.c_str(), &end);
+  return end == s.c_str() + s.size() && std::isfinite(out);
+}
+
+template <class T>
+bool ParseInteger(const std::string& s, T& out) {
+  if (s.empty()) return false;
+  auto [ptr, ec] = std::from_chars(s.data(), s.data() + s.size(), out);
+  return ec == std::errc() && ptr == s.data() + s.size();
+}
+
+}  // namespace
+
+PrefValue ParsePrefValue(const std::string& text) {
+  int i = 0;
+  if (ParseInteger(text, i)) return i;
+  double d = 0.0;
+  if (text.find_first_of(".eE") != std::string::npos && ParseDouble(text, d)) {
+    return static_cast<float>(d);
+  }
+  return text;
+}
+
+const char* UsageText() {
+  return "usage: greasepaint [options]\n"
+         "  --headless             no window and no audio device; frames run as fast as possible\n"
+         "  --dt S                 fixed frame step in seconds (headless default 1/60)\n"
+         "  --frames N             stop after N frames\n"
+         "  --seconds S            stop after S seconds of real time\n"
+         "  --seed N               seed every random draw\n"
+         "  --data-dir DIR         where preferences, logs and caches live\n"
+         "  --scene NAME           start in this scene instead of 0_MainMenu\n"
+         "  --pref KEY=VALUE       write a preference before the first scene (repeatable)\n"
+         "  --network none|carrier|lan   the reachability the game sees\n"
+         "  --ads PROFILE          simulated ad network: fill, nofill, slow, showfail, noreward\n"
+         "  --trace FILE           write every observable event as JSON lines\n"
+         "  --input FILE           play a timed input script\n"
+         "  --autoplay             the built-in player bot plays\n"
+         "  --screenshot FILE --at S   PNG of the frame shown at real time S (repeatable)\n"
+         "  --gles                 OpenGL ES 3.0 instead of OpenGL 3.3 core\n"
+         "  --fullscreen           start fullscreen (F11 toggles)\n"
+         "  --assets DIR           the game's assets folder\n"
+         "  --help                 this text\n";
+}
+
+bool ParseCommandLine(int argc, const char* const* argv, Options& out, std::string& error) {
+  for (int i = 1; i < argc; ++i) {
+    const std::string opt = argv[i];
+    const auto value = [&](std::string& v) {
+      if (i + 1 >= argc) {
+        error = opt + " needs a value";
+        return false;
+      }
+      v = argv[++i];
+      return true;
+    };
+    std::string v;
+    if (opt == "--headless") {
+      out.headless = true;
+    } else if (opt == "--gles") {
+      out.gles = true;
+    } else if (opt == "--fullscreen") {
+      out.fullscreen = true;
+    } else if (opt == "--autoplay") {
+      out.autoplay = true;
+    } else if (opt == "--help" || opt == "-h") {
+      out.help = true;
+    } else if (opt == "--dt") {
+      double d = 0;
+      if (!value(v)) return false;
+      if (!ParseDouble(v, d) || d <= 0 || d > 1) {
+        error = "--dt needs seconds per frame above 0 and at most 1, got '" + v + "'";
+        return false;
+      }
+      out.dt = d;
+    } else if (opt == "--frames") {
+      long long n = 0;
+      if (!value(v)) return false;
+      if (!ParseInteger(v, n) || n < 0) {
+        error = "--frames needs a whole number >= 0, got '" + v + "'";
+        return false;
+      }
+      out.frames = n;
+    } else if (opt == "--seconds") {
+      double d = 0;
+      if (!value(v)) return false;
+      if (!ParseDouble(v, d) || d < 0) {
+        error = "--seconds needs a number >= 0, got '" + v + "'";
+        return false;
+      }
+      out.seconds = d;
+    } else if (opt == "--seed") {
+      uint64_t n = 0;
+      if (!value(v)) return false;
+      if (!ParseInteger(v, n)) {
+        error = "--seed needs a whole number >= 0, got '" + v + "'";
+        return false;
+      }
+      out.seed = n;
+    } else if (opt == "--data-dir") {
+      if (!value(out.dataDir)) return false;
+    } else if (opt == "--assets") {
+      if (!value(out.assetDir)) return false;
+    } else if (opt == "--scene") {
+      if (!value(out.scene)) return false;
+    } else if (opt == "--pref") {
+      if (!value(v)) return false;
+      const size_t eq = v.find('=');
+      if (eq == std::string::npos || eq == 0) {
+        error = "--pref needs KEY=VALUE, got '" + v + "'";
+        return false;
+      }
+      out.prefs.emplace_back(v.substr(0, eq), ParsePrefValue(v.substr(eq + 1)));
+    } else if (opt == "--network") {
+      if (!value(v)) return false;
+      if (v == "none") {
+        out.network = engine::NetworkReachability::NotReachable;
+      } else if (v == "carrier") {
+        out.network = engine::NetworkReachability::ReachableViaCarrierDataNetwork;
+      } else if (v == "lan") {
+        out.network = engine::NetworkReachability::ReachableViaLocalAreaNetwork;
+      } else {
+        error = "--network is none, carrier or lan, got '" + v + "'";
+        return false;
+      }
+    } else if (opt == "--ads") {
+      if (!value(v)) return false;
+      if (v != "fill" && v != "nofill" && v != "slow" && v != "showfail" && v != "noreward") {
+        error = "--ads is fill, nofill, slow, showfail or noreward, got '" + v + "'";
+        return false;
+      }
+      out.ads = v;
+    } else if (opt == "--trace") {
+      if (!value(out.trace)) return false;
+    } else if (opt == "--input") {
+      if (!value(out.input)) return false;
+    } else if (opt == "--screenshot") {
+      Screenshot s;
+      if (!value(s.file)) return false;
+      if (i + 2 >= argc || std::strcmp(argv[i + 1], "--at") != 0) {
+        error = "--screenshot FILE is followed by --at SECONDS";
+        return false;
+      }
+      i += 2;
+      if (!ParseDouble(argv[i], s.at) || s.at < 0) {
+        error = std::string("--at needs seconds >= 0, got '") + argv[i] + "'";
+        return false;
+      }
+      out.screenshots.push_back(std::move(s));
+    } else if (opt == "--at") {
+      error = "--at belongs after --screenshot FILE";
+      return false;
+    } else {
+      error = "unknown option '" + opt + "' (see --help)";
+      return false;
+    }
+  }
+  return true;
+}
+
+}  // namespace app

@@ -337,7 +337,9 @@ bool Decode(std::string_view contents, PrefMap& values, std::string& problem) {
 
 // --- POSIX helpers; they return 0 or an errno value ---
 
-std::string ErrorText(int error) { return std::error_code(error, std::generic_category()).message(); }
+std::string ErrorText(int error) {
+  return std::error_code(error, std::generic_category()).message();
+}
 
 int ReadWholeFile(const fs::path& file, std::string& out) {
   int fd = -1;
@@ -444,10 +446,10 @@ void FilePrefStore::Warn(const std::string& line) const {
 }
 
 void FilePrefStore::Load() {
-  RemoveStaleTempFiles();
   std::string contents;
   std::string problem;
   try {
+    RemoveStaleTempFiles();
     const int error = ReadWholeFile(file_, contents);
     // ENOTDIR: part of the folder path is a file. Nothing to load; saving will report it.
     if (error == ENOENT || error == ENOTDIR) return;
@@ -558,8 +560,8 @@ bool FilePrefStore::Save() {
     folderFd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
   } while (folderFd < 0 && errno == EINTR);
   if (folderFd < 0) {
-    ReportWriteFailure("could not open the folder " + Quoted(folder.string()) +
-                       " to flush it (" + ErrorText(errno) + ")");
+    ReportWriteFailure("could not open the folder " + Quoted(folder.string()) + " to flush it (" +
+                       ErrorText(errno) + ")");
     return false;
   }
   const int folderError = Fsync(folderFd);

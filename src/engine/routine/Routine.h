@@ -82,14 +82,14 @@ class Routine {
     /// Routines must not throw: the error is logged and the process aborts.
     void unhandled_exception() noexcept;
 
-    WaitAwaiter await_transform(NextFrame) { return {{detail::WaitKind::NextFrame}}; }
-    WaitAwaiter await_transform(std::nullptr_t) { return {{detail::WaitKind::NextFrame}}; }
-    WaitAwaiter await_transform(WaitForEndOfFrame) { return {{detail::WaitKind::EndOfFrame}}; }
+    WaitAwaiter await_transform(NextFrame) { return {{detail::WaitKind::NextFrame, 0.0, {}}}; }
+    WaitAwaiter await_transform(std::nullptr_t) { return {{detail::WaitKind::NextFrame, 0.0, {}}}; }
+    WaitAwaiter await_transform(WaitForEndOfFrame) { return {{detail::WaitKind::EndOfFrame, 0.0, {}}}; }
     WaitAwaiter await_transform(WaitForSeconds w) {
-      return {{detail::WaitKind::ScaledSeconds, w.seconds}};
+      return {{detail::WaitKind::ScaledSeconds, w.seconds, {}}};
     }
     WaitAwaiter await_transform(WaitForSecondsRealtime w) {
-      return {{detail::WaitKind::RealSeconds, w.seconds}};
+      return {{detail::WaitKind::RealSeconds, w.seconds, {}}};
     }
     WaitAwaiter await_transform(WaitUntil w) {
       return {{detail::WaitKind::Condition, 0.0, std::move(w.condition)}};

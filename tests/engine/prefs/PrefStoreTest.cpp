@@ -1,5 +1,3 @@
-#include "engine/prefs/PrefStore.h"
-
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <poll.h>
@@ -28,6 +26,8 @@
 #include <type_traits>
 #include <variant>
 #include <vector>
+
+#include "engine/prefs/PrefStore.h"
 
 #ifndef GREASEPAINT_PREF_WRITER
 #error "GREASEPAINT_PREF_WRITER must name the pref_writer helper binary"
@@ -174,15 +174,15 @@ TEST_P(PrefStoreContractTest, InvalidUtf8IsStoredWithReplacementCharacters) {
 
 INSTANTIATE_TEST_SUITE_P(
     AllStores, PrefStoreContractTest,
-    testing::Values(
-        StoreKind{"Memory", [](const fs::path&) { return std::make_unique<MemoryPrefStore>(); }},
-        StoreKind{"File",
-                  [](const fs::path& folder) {
-                    return std::make_unique<FilePrefStore>(
-                        folder / "prefs.json", [](const std::string& line) {
-                          ADD_FAILURE() << "unexpected warning: " << line;
-                        });
-                  }}),
+    testing::Values(StoreKind{"Memory",
+                              [](const fs::path&) { return std::make_unique<MemoryPrefStore>(); }},
+                    StoreKind{"File",
+                              [](const fs::path& folder) {
+                                return std::make_unique<FilePrefStore>(
+                                    folder / "prefs.json", [](const std::string& line) {
+                                      ADD_FAILURE() << "unexpected warning: " << line;
+                                    });
+                              }}),
     [](const testing::TestParamInfo<StoreKind>& kind) { return std::string(kind.param.name); });
 
 // ---------------------------------------------------------------------------------------------
@@ -334,10 +334,11 @@ TEST_F(FilePrefStoreTest, WritesAHeaderLineThenReadableJson) {
 
 TEST_F(FilePrefStoreTest, LoadsAFileWrittenByHandInTheDocumentedFormat) {
   // Checksum computed independently (zlib.crc32 of the second line with its newline).
-  WriteBytes(File(),
-             "greasepaint-prefs 1 94fc8bf3\n"
-             R"({"f": {"gamma": 2.2, "volume": 0.8}, "i": {"lastSlot": -3}, "s": {"language": "fr"}})"
-             "\n");
+  WriteBytes(
+      File(),
+      "greasepaint-prefs 1 94fc8bf3\n"
+      R"({"f": {"gamma": 2.2, "volume": 0.8}, "i": {"lastSlot": -3}, "s": {"language": "fr"}})"
+      "\n");
   const auto store = Open();
   EXPECT_TRUE(warnings_.empty()) << warnings_.front();
   EXPECT_EQ(store->GetFloat("gamma"), 2.2f);
@@ -515,8 +516,9 @@ TEST_F(FilePrefStoreTest, AWriteIntoAReadOnlyFolderFailsWithTheReason) {
   if (::geteuid() == 0) GTEST_SKIP() << "root ignores folder permissions";
   const auto store = Open();
   store->SetInt("lastSlot", 1);
-  fs::permissions(folder_.path(), fs::perms::owner_write | fs::perms::group_write |
-                                      fs::perms::others_write, fs::perm_options::remove);
+  fs::permissions(folder_.path(),
+                  fs::perms::owner_write | fs::perms::group_write | fs::perms::others_write,
+                  fs::perm_options::remove);
 
   store->SetInt("lastSlot", 2);
   EXPECT_TRUE(store->WriteFailed());
@@ -564,7 +566,8 @@ class WriterProcess {
       if (left <= std::chrono::steady_clock::duration::zero()) return;
       if (untilReport && lastCompleted_ != before) return;
       const auto ns = std::chrono::duration_cast<std::chrono::nanoseconds>(left).count();
-      const timespec timeout{static_cast<time_t>(ns / 1000000000), static_cast<long>(ns % 1000000000)};
+      const timespec timeout{static_cast<time_t>(ns / 1000000000),
+                             static_cast<long>(ns % 1000000000)};
       pollfd poll{readFd_, POLLIN, 0};
       if (::ppoll(&poll, 1, &timeout, nullptr) > 0 && !Drain()) return;
     }

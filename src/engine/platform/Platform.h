@@ -1,0 +1,57 @@
+#pragma once
+
+#include <memory>
+#include <string>
+
+#include "engine/services/Services.h"
+
+namespace engine {
+
+class Input;
+class Log;
+
+struct WindowOptions {
+  std::string title = "Greasepaint";
+  int width = 1280;
+  int height = 720;
+  bool gles = false;        ///< OpenGL ES 3.0 instead of OpenGL 3.3 core
+  bool fullscreen = false;  ///< desktop fullscreen; F11 toggles at run time
+};
+
+/// The operating system behind SDL: the window and its GL context, device events, URL opening
+/// and the screen saver. Headless, nothing of SDL's video or audio is started.
+class Platform {
+ public:
+  virtual ~Platform() = default;
+
+  /// Headless: no window, no audio device, no display needed.
+  static std::unique_ptr<Platform> CreateHeadless();
+  /// A real window with a GL context; returns null with a reason in `error`.
+  static std::unique_ptr<Platform> CreateWindowed(const WindowOptions& options, Log& log,
+                                                  std::string* error);
+
+  /// Feeds pending device events to `input`. Returns false when the player closed the window.
+  virtual bool PumpEvents(Input& input) = 0;
+  /// Shows the frame that was drawn.
+  virtual void Present() = 0;
+  virtual bool windowed() const = 0;
+  /// Drawable size in pixels.
+  virtual int width() const = 0;
+  virtual int height() const = 0;
+  virtual bool hasFocus() const = 0;
+  /// Keeps the screen from dimming or locking while the game runs.
+  virtual void KeepScreenAwake(bool on) = 0;
+  /// What opens URLs on this platform (never a shell).
+  virtual std::unique_ptr<UrlOpener> MakeUrlOpener() = 0;
+  /// Description of the GL context ("OpenGL 3.3 core, Mesa …"); empty headless.
+  virtual std::string contextDescription() const = 0;
+};
+
+}  // namespace engine
+
+namespace engine {
+/// Where a player's preferences, logs and caches live: the user's data directory
+/// ($XDG_DATA_HOME/greasepaint on Linux, the app's private storage on phones). Empty when the
+/// platform cannot tell.
+std::string DefaultDataDir();
+}  // namespace engine
