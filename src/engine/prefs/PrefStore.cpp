@@ -1,9 +1,5 @@
 #include "engine/prefs/PrefStore.h"
 
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
 #include <array>
 #include <bit>
 #include <cerrno>
@@ -15,9 +11,13 @@
 #include <ctime>
 #include <exception>
 #include <limits>
-#include <nlohmann/json.hpp>
 #include <system_error>
 #include <utility>
+
+#include <fcntl.h>
+#include <nlohmann/json.hpp>
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace engine {
 
@@ -393,15 +393,25 @@ fs::path FolderOf(const fs::path& file) {
 
 // --- MemoryPrefStore ---
 
-int MemoryPrefStore::GetInt(std::string_view key) const { return Read(values_, key, 0); }
-float MemoryPrefStore::GetFloat(std::string_view key) const { return Read(values_, key, 0.0f); }
+int MemoryPrefStore::GetInt(std::string_view key) const {
+  return Read(values_, key, 0);
+}
+float MemoryPrefStore::GetFloat(std::string_view key) const {
+  return Read(values_, key, 0.0f);
+}
 std::string MemoryPrefStore::GetString(std::string_view key) const {
   return Read(values_, key, std::string());
 }
-bool MemoryPrefStore::HasKey(std::string_view key) const { return Find(values_, key) != nullptr; }
+bool MemoryPrefStore::HasKey(std::string_view key) const {
+  return Find(values_, key) != nullptr;
+}
 
-void MemoryPrefStore::SetInt(std::string_view key, int value) { Assign(values_, key, value); }
-void MemoryPrefStore::SetFloat(std::string_view key, float value) { Assign(values_, key, value); }
+void MemoryPrefStore::SetInt(std::string_view key, int value) {
+  Assign(values_, key, value);
+}
+void MemoryPrefStore::SetFloat(std::string_view key, float value) {
+  Assign(values_, key, value);
+}
 void MemoryPrefStore::SetString(std::string_view key, std::string_view value) {
   Assign(values_, key, SanitizedUtf8(value));
 }
@@ -421,20 +431,32 @@ FilePrefStore::FilePrefStore(std::filesystem::path file, Logger warn)
   Load();
 }
 
-int FilePrefStore::GetInt(std::string_view key) const { return Read(values_, key, 0); }
-float FilePrefStore::GetFloat(std::string_view key) const { return Read(values_, key, 0.0f); }
+int FilePrefStore::GetInt(std::string_view key) const {
+  return Read(values_, key, 0);
+}
+float FilePrefStore::GetFloat(std::string_view key) const {
+  return Read(values_, key, 0.0f);
+}
 std::string FilePrefStore::GetString(std::string_view key) const {
   return Read(values_, key, std::string());
 }
-bool FilePrefStore::HasKey(std::string_view key) const { return Find(values_, key) != nullptr; }
+bool FilePrefStore::HasKey(std::string_view key) const {
+  return Find(values_, key) != nullptr;
+}
 
-void FilePrefStore::SetInt(std::string_view key, int value) { Store(key, value); }
-void FilePrefStore::SetFloat(std::string_view key, float value) { Store(key, value); }
+void FilePrefStore::SetInt(std::string_view key, int value) {
+  Store(key, value);
+}
+void FilePrefStore::SetFloat(std::string_view key, float value) {
+  Store(key, value);
+}
 void FilePrefStore::SetString(std::string_view key, std::string_view value) {
   Store(key, SanitizedUtf8(value));
 }
 
-bool FilePrefStore::WriteFailed() const { return writeFailed_; }
+bool FilePrefStore::WriteFailed() const {
+  return writeFailed_;
+}
 
 void FilePrefStore::Warn(const std::string& line) const {
   if (!warn_) return;

@@ -9,12 +9,12 @@
 //
 // Exit codes: 2 a write failed, 3 the store warned while opening, 64 bad usage.
 
-#include <unistd.h>
-
 #include <cerrno>
 #include <cstdint>
 #include <cstdio>
 #include <string>
+
+#include <unistd.h>
 
 #include "engine/prefs/PrefStore.h"
 
