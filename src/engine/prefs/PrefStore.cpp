@@ -347,7 +347,7 @@ int ReadWholeFile(const fs::path& file, std::string& out) {
     fd = ::open(file.c_str(), O_RDONLY | O_CLOEXEC);
   } while (fd < 0 && errno == EINTR);
   if (fd < 0) return errno;
-  std::array<char, 64 * 1024> buffer{};
+  std::array<char, std::size_t{64} * 1024> buffer{};
   int error = 0;
   for (;;) {
     const ssize_t n = ::read(fd, buffer.data(), buffer.size());

@@ -11,6 +11,7 @@
 #include <iterator>
 #include <limits>
 #include <memory>
+#include <ostream>
 #include <random>
 #include <regex>
 #include <string>
@@ -97,6 +98,10 @@ struct StoreKind {
   const char* name;
   std::function<std::unique_ptr<PrefStore>(const fs::path& folder)> open;
 };
+
+void PrintTo(const StoreKind& kind, std::ostream* out) {
+  *out << kind.name;
+}
 
 class PrefStoreContractTest : public testing::TestWithParam<StoreKind> {
  protected:
