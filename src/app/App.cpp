@@ -164,6 +164,8 @@ int Run(const Options& o) {
     if (o.seconds && e.time().realtimeSinceStartup() + 1e-9 >= *o.seconds) return true;
     return false;
   };
+  e.AddSystem(engine::FramePhase::InputFeed,
+              [&] { script.Apply(e, e.time().realtimeSinceStartup()); });
   platform->KeepScreenAwake(true);
   while (!limitReached() && !e.quitRequested()) {
     if (!platform->PumpEvents(e.input())) {
@@ -179,7 +181,6 @@ int Run(const Options& o) {
       dt = std::min(std::max(dt, 0.0), 0.25);
     }
     last = now;
-    script.Apply(e, e.time().realtimeSinceStartup() + dt);
     e.Step(dt);
     platform->Present();
     logFile.Flush();

@@ -319,6 +319,7 @@ void Engine::RunPhase(FramePhase phase) {
 
 void Engine::Step(double realDelta) {
   time_.BeginFrame(realDelta);
+  RunPhase(FramePhase::InputFeed);
   input_.BeginFrame();
   RunPhase(FramePhase::Input);
   while (time_.NextFixedStep()) RunPhase(FramePhase::FixedStep);

@@ -26,7 +26,15 @@
 namespace engine {
 
 /// Where engine systems (physics, tweens, animation, rendering, input) hook into the frame.
-enum class FramePhase { Input, FixedStep, Tweens, Animation, Render };
+enum class FramePhase {
+  InputFeed,  ///< scripted input is applied (the frame's time is already set)
+  Input,      ///< the frame's input state is fixed; input routing (UI, touch controls)
+  FixedStep,
+  Tweens,
+  Animation,
+  Render,
+  Count
+};
 
 /// One running game: its objects and scenes, clocks, routines and services. Exactly one engine
 /// exists at a time; Engine::Current() reaches it from code with no object at hand (class-wide
@@ -34,7 +42,8 @@ enum class FramePhase { Input, FixedStep, Tweens, Animation, Render };
 /// class-wide instance, so tests are isolated.
 ///
 /// One frame (Step), in this order:
-///   1. input (FramePhase::Input)
+///   1. input: scripted input (FramePhase::InputFeed), then the frame's input state is fixed
+///      and routed (FramePhase::Input)
 ///   2. fixed steps: physics and trigger events (FramePhase::FixedStep), as many as are due
 ///   3. Start of behaviours that became active and enabled since the last frame
 ///   4. Update
@@ -176,7 +185,7 @@ class Engine {
   std::vector<Ref<Behaviour>> pendingStart_;
   std::vector<Ref<GameObject>> destroyQueue_;
   std::vector<Ref<Component>> componentDestroyQueue_;
-  std::vector<std::function<void()>> systems_[5];
+  std::vector<std::function<void()>> systems_[static_cast<size_t>(FramePhase::Count)];
 
   std::unordered_map<std::type_index, std::shared_ptr<void>> singletons_;
   bool quitRequested_ = false;

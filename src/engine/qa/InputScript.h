@@ -33,8 +33,9 @@ class InputScript {
   /// Same from text (tests); `label` names the source in errors.
   bool Parse(const std::string& text, const std::string& label, std::string* error);
 
-  /// Applies lines whose time has come and ends holds whose time is over; called before each
-  /// frame with the real time that frame will reach. Each applied line is traced as `input`.
+  /// Applies lines whose time has come and ends holds whose time is over; called at the start of
+  /// each frame (FramePhase::InputFeed) with that frame's real time. Each applied line is traced
+  /// as `input`.
   void Apply(Engine& engine, double realTime);
   bool finished() const { return next_ >= lines_.size() && holds_.empty(); }
 

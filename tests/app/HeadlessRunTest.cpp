@@ -1,0 +1,138 @@
+// Runs the real game binary headless, as CI and bug reporters do.
+#include <gtest/gtest.h>
+#include <sys/wait.h>
+
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <nlohmann/json.hpp>
+#include <string>
+#include <vector>
+
+namespace {
+
+namespace fs = std::filesystem;
+
+struct RunResult {
+  int exitCode = -1;
+  std::string err;
+  std::vector<nlohmann::json> trace;
+
+  std::vector<nlohmann::json> Events(const std::string& ev) const {
+    std::vector<nlohmann::json> out;
+    for (const auto& j : trace) {
+      if (j["ev"] == ev) out.push_back(j);
+    }
+    return out;
+  }
+};
+
+class HeadlessRun : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    dir_ = fs::temp_directory_path() /
+           ("greasepaint_run_" + std::to_string(::getpid()) + "_" +
+            ::testing::UnitTest::GetInstance()->current_test_info()->name());
+    fs::remove_all(dir_);
+    fs::create_directories(dir_);
+  }
+  void TearDown() override { fs::remove_all(dir_); }
+
+  RunResult Start(const std::string& args) {
+    const fs::path trace = dir_ / "trace.jsonl";
+    const fs::path err = dir_ / "stderr.txt";
+    fs::remove(trace);
+    const std::string cmd = std::string(GREASEPAINT_BINARY) + " --headless --data-dir " +
+                            (dir_ / "data").string() + " --trace " + trace.string() + " " + args +
+                            " 2> " + err.string();
+    RunResult r;
+    const int status = std::system(cmd.c_str());
+    r.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    std::ifstream e(err);
+    r.err.assign(std::istreambuf_iterator<char>(e), {});
+    std::ifstream t(trace);
+    std::string line;
+    while (std::getline(t, line)) r.trace.push_back(nlohmann::json::parse(line));
+    return r;
+  }
+
+  fs::path Write(const std::string& name, const std::string& text) {
+    const fs::path p = dir_ / name;
+    fs::create_directories(p.parent_path());
+    std::ofstream(p) << text;
+    return p;
+  }
+
+  fs::path dir_;
+};
+
+TEST_F(HeadlessRun, TenSecondsEndCleanlyInTheMainMenu) {
+  const RunResult r = Start("--seconds 10");
+  ASSERT_EQ(r.exitCode, 0) << r.err;
+  const auto loaded = r.Events("scene_loaded");
+  ASSERT_FALSE(loaded.empty());
+  EXPECT_EQ(loaded.front()["name"], "0_MainMenu");
+  // Simulated real time: 600 frames of 1/60 s, every line stamped with frame, t and rt.
+  const auto& last = r.trace.back();
+  EXPECT_TRUE(last.contains("frame") && last.contains("t") && last.contains("rt"));
+}
+
+TEST_F(HeadlessRun, PrefsGivenOnTheCommandLineAreTracedAndKeptForTheNextLaunch) {
+  RunResult r = Start("--frames 1 --pref Level=3 --pref Senstivity=0.5");
+  ASSERT_EQ(r.exitCode, 0) << r.err;
+  const auto prefs = r.Events("prefs");
+  ASSERT_EQ(prefs.size(), 2u);
+  EXPECT_EQ(prefs[0]["key"], "Level");
+  EXPECT_EQ(prefs[0]["value"], 3);
+  EXPECT_FLOAT_EQ(prefs[1]["value"].get<float>(), 0.5f);
+  EXPECT_TRUE(fs::exists(dir_ / "data" / "prefs.json"));
+}
+
+TEST_F(HeadlessRun, AQuitLineEndsTheRunAtItsTime) {
+  const fs::path script = Write("quit.jsonl",
+                                "{\"at\": 0.5, \"do\": \"key\", \"key\": \"Escape\", \"for\": 0.2}\n"
+                                "{\"at\": 1.0, \"do\": \"quit\"}\n");
+  const RunResult r = Start("--seconds 30 --input " + script.string());
+  ASSERT_EQ(r.exitCode, 0) << r.err;
+  const auto inputs = r.Events("input");
+  ASSERT_EQ(inputs.size(), 2u);
+  EXPECT_EQ(inputs[0]["do"], "key");
+  EXPECT_EQ(inputs[0]["key"], "Escape");
+  EXPECT_NEAR(inputs[0]["rt"].get<double>(), 0.5, 1.0 / 60.0);
+  EXPECT_EQ(inputs[1]["do"], "quit");
+  EXPECT_LT(r.trace.back()["rt"].get<double>(), 1.1);
+}
+
+TEST_F(HeadlessRun, BadInputIsAOneLineErrorAndExitCodeTwo) {
+  const std::vector<std::pair<std::string, std::string>> scripts = {
+      {"{\"at\": 1, \"do\": \"dance\"}\n", "unknown action 'dance'"},
+      {"{\"do\": \"quit\"}\n", "\"at\""},
+      {"{\"at\": 1, \"do\": \"key\", \"key\": \"Hyper\"}\n", "unknown key"},
+      {"not json\n", ":1:"},
+  };
+  for (const auto& [text, needle] : scripts) {
+    const fs::path script = Write("bad.jsonl", text);
+    const RunResult r = Start("--frames 5 --input " + script.string());
+    EXPECT_EQ(r.exitCode, 2) << text;
+    EXPECT_NE(r.err.find(needle), std::string::npos) << r.err;
+    EXPECT_EQ(std::count(r.err.begin(), r.err.end(), '\n'), 1) << r.err;
+  }
+  const RunResult missing = Start("--input " + (dir_ / "nope.jsonl").string());
+  EXPECT_EQ(missing.exitCode, 2);
+  const RunResult unknownScene = Start("--scene 9_Nowhere");
+  EXPECT_EQ(unknownScene.exitCode, 2);
+  EXPECT_NE(unknownScene.err.find("9_Nowhere"), std::string::npos);
+}
+
+TEST_F(HeadlessRun, BadSceneContentNamesTheFieldAndExitsWithTwo) {
+  Write("assets/scenes/build.json", R"({"scenes": ["Broken"]})");
+  Write("assets/scenes/Broken.json",
+        R"({"objects": [{"name": "Lamp", "components": [{"type": "NoSuchThing"}]}]})");
+  const RunResult r = Start("--scene Broken --frames 3 --assets " + (dir_ / "assets").string());
+  EXPECT_EQ(r.exitCode, 2);
+  EXPECT_NE(r.err.find("Broken.json"), std::string::npos) << r.err;
+  EXPECT_NE(r.err.find("Lamp"), std::string::npos) << r.err;
+  EXPECT_NE(r.err.find("NoSuchThing"), std::string::npos) << r.err;
+}
+
+}  // namespace
