@@ -464,8 +464,9 @@ Scene* Engine::CreateScene(std::string name, int buildIndex) {
 void Engine::SetActiveScene(Scene* scene) {
   Scene* old = active_;
   active_ = scene;
-  if (old && old != surviving_ && old != scene) {
-    assert(old->rootObjects().empty());
+  // A scene still holding objects (only after the mistake UnloadScene reports) is kept, so
+  // their scene pointer never dangles.
+  if (old && old != surviving_ && old != scene && old->rootObjects().empty()) {
     sceneStore_.erase(std::remove_if(sceneStore_.begin(), sceneStore_.end(),
                                      [&](const auto& s) { return s.get() == old; }),
                       sceneStore_.end());
@@ -473,12 +474,28 @@ void Engine::SetActiveScene(Scene* scene) {
 }
 
 void Engine::UnloadScene(Scene& scene) {
-  std::vector<Ref<GameObject>> roots(scene.rootObjects().begin(), scene.rootObjects().end());
-  for (auto& r : roots) {
-    if (!r) continue;
-    Destroy(r.get());
+  // OnDisable/OnDestroy may create objects, and they land in the scene being closed: they are
+  // destroyed with it, in further passes. Creating objects forever is a programmer mistake.
+  constexpr int kMaxPasses = 16;
+  for (int pass = 0; !scene.rootObjects().empty(); ++pass) {
+    if (pass == 1) {
+      log_.Warning("objects were created in scene " + scene.name() +
+                   " while it was being unloaded (from OnDisable or OnDestroy); they are "
+                   "destroyed with it");
+    }
+    if (pass == kMaxPasses) {
+      log_.Error("scene " + scene.name() +
+                 " keeps creating objects while it is unloaded; "
+                 "stop creating objects from OnDisable/OnDestroy");
+      assert(false && "objects keep being created while a scene unloads");
+      return;
+    }
+    std::vector<Ref<GameObject>> roots(scene.rootObjects().begin(), scene.rootObjects().end());
+    for (auto& r : roots) {
+      if (r) Destroy(r.get());
+    }
+    ProcessDestroys();
   }
-  ProcessDestroys();
 }
 
 // ---- quitting --------------------------------------------------------------------------------

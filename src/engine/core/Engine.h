@@ -48,14 +48,17 @@ enum class FramePhase {
 ///   3. Start of behaviours that became active and enabled since the last frame
 ///   4. Update
 ///   5. routines waiting for the next frame, for scaled or real seconds, or on a condition
+///      (a wait begun in this frame is not due before the next one)
 ///   6. tweens (FramePhase::Tweens)
-///   7. LateUpdate
+///   7. Start of behaviours that became active and enabled in steps 3-6, then LateUpdate
 ///   8. animation and the IK pass (FramePhase::Animation)
 ///   9. rendering (FramePhase::Render)
 ///  10. routines waiting for the end of the frame
 ///  11. deferred destroys, then a pending scene load (destroy old, build new, its creation pass)
 /// The creation pass (Awake, OnEnable) of a scene runs for the whole scene when it is loaded,
-/// before the first Start of any of its behaviours.
+/// before the first Start of any of its behaviours. An object destroyed from a creation step
+/// gets no further calls but OnDestroy of its components whose Awake ran; its components and
+/// children not yet created are never created.
 class Engine {
  public:
   struct Config {

@@ -18,7 +18,8 @@ struct WaitRequest {
 };
 }  // namespace detail
 
-/// Resume in the next frame, after Update (the plain "wait one frame").
+/// Resume in the next frame, after Update (the plain "wait one frame"), wherever in this frame
+/// the wait began.
 struct NextFrame {};
 /// Resume at the end of this frame, after rendering; a routine that waits again from there
 /// resumes at the end of the next frame, never twice in one frame.
@@ -33,7 +34,8 @@ struct WaitForSeconds {
 struct WaitForSecondsRealtime {
   float seconds;
 };
-/// Resume in the first frame (after Update) in which the condition holds.
+/// Resume in the first frame (after Update) in which the condition holds; checked from the
+/// next frame on, so a condition that already holds resumes in the next frame.
 struct WaitUntil {
   std::function<bool()> condition;
 };

@@ -123,7 +123,7 @@ void Scheduler::Stop(detail::RoutineState* s) {
     if (currentBatch_) {
       currentBatch_->push_back(w);
     } else {
-      nextFrame_.push_back(w);
+      QueueNextFrame(w);
     }
   }
 }
@@ -135,11 +135,25 @@ void Scheduler::StopAll(Behaviour& host, bool invokesOnly) {
   }
 }
 
+void Scheduler::QueueNextFrame(const StatePtr& state) {
+  state->wait = detail::WaitKind::NextFrame;
+  state->waitFrame = time_.frameCount();
+  nextFrame_.push_back(state);
+}
+
 void Scheduler::Suspend(detail::RoutineState* s, detail::WaitRequest request) {
   auto it = live_.find(s);
-  if (it == live_.end()) return;
+  if (it == live_.end() || s->stopped) return;  // stopped while running: freed by Step
   const StatePtr& state = it->second;
+  // The clocks only move between frames, so a wait of (about) zero seconds would otherwise be
+  // due in the phase that is running now; it waits for the next frame instead.
+  if ((request.kind == detail::WaitKind::ScaledSeconds ||
+       request.kind == detail::WaitKind::RealSeconds) &&
+      request.seconds <= kDueTolerance) {
+    request.kind = detail::WaitKind::NextFrame;
+  }
   state->wait = request.kind;
+  state->waitFrame = time_.frameCount();
   switch (request.kind) {
     case detail::WaitKind::NextFrame:
       nextFrame_.push_back(state);
@@ -148,11 +162,11 @@ void Scheduler::Suspend(detail::RoutineState* s, detail::WaitRequest request) {
       endOfFrame_.push_back(state);
       break;
     case detail::WaitKind::ScaledSeconds:
-      state->wakeAt = time_.time() + std::max(request.seconds, 0.0);
+      state->wakeAt = time_.time() + request.seconds;
       scaled_.push({state->wakeAt, state->seq, state});
       break;
     case detail::WaitKind::RealSeconds:
-      state->wakeAt = time_.realtimeSinceStartup() + std::max(request.seconds, 0.0);
+      state->wakeAt = time_.realtimeSinceStartup() + request.seconds;
       real_.push({state->wakeAt, state->seq, state});
       break;
     case detail::WaitKind::Condition:
@@ -161,14 +175,14 @@ void Scheduler::Suspend(detail::RoutineState* s, detail::WaitRequest request) {
       break;
     case detail::WaitKind::None:
     case detail::WaitKind::Routine:
-      nextFrame_.push_back(state);
+      QueueNextFrame(state);
       break;
   }
 }
 
 void Scheduler::WaitFor(detail::RoutineState* waiter, const StatePtr& target) {
   auto it = live_.find(waiter);
-  if (it == live_.end()) return;
+  if (it == live_.end() || waiter->stopped) return;  // stopped while running: freed by Step
   waiter->wait = detail::WaitKind::Routine;
   target->waiters.push_back(it->second);
 }
@@ -201,7 +215,7 @@ void Scheduler::Finish(const StatePtr& state) {
       currentBatch_->push_back(w);
     } else {
       // Finished inside StartCoroutine or outside a phase: the waiter goes on next frame.
-      nextFrame_.push_back(w);
+      QueueNextFrame(w);
     }
   }
 }
@@ -230,14 +244,23 @@ void Scheduler::RunBatch(std::vector<StatePtr>& batch) {
 }
 
 void Scheduler::ResumeTimed() {
+  const uint64_t frame = time_.frameCount();
   std::vector<StatePtr> due;
-  due.swap(nextFrame_);
+  {
+    std::vector<StatePtr> waiting;
+    waiting.swap(nextFrame_);
+    for (auto& s : waiting) {
+      if (s->done) continue;
+      if (s->waitFrame < frame) {
+        due.push_back(std::move(s));
+      } else {
+        nextFrame_.push_back(std::move(s));  // began this frame: the next one
+      }
+    }
+  }
   const auto keepWaiting = [](const StatePtr& s, detail::WaitKind kind) {
     return !s->done && s->wait == kind;
   };
-  due.erase(std::remove_if(due.begin(), due.end(),
-                           [&](const StatePtr& s) { return s->done; }),
-            due.end());
   std::vector<StatePtr> timed;
   PopDue(scaled_, time_.time(), timed);
   PopDue(real_, time_.realtimeSinceStartup(), timed);
@@ -248,16 +271,21 @@ void Scheduler::ResumeTimed() {
     }
   }
   if (!conditions_.empty()) {
+    // A condition may run any code, even start routines that wait on conditions: work on a
+    // copy and keep what was added meanwhile.
+    std::vector<StatePtr> checking;
+    checking.swap(conditions_);
     std::vector<StatePtr> waiting;
-    for (auto& s : conditions_) {
+    for (auto& s : checking) {
       if (s->done || s->wait != detail::WaitKind::Condition) continue;
-      if (s->condition && s->condition()) {
+      if (s->waitFrame < frame && s->condition && s->condition()) {
         s->condition = nullptr;
         due.push_back(s);
       } else {
         waiting.push_back(s);
       }
     }
+    waiting.insert(waiting.end(), conditions_.begin(), conditions_.end());
     conditions_.swap(waiting);
   }
   if (!due.empty()) RunBatch(due);

@@ -23,6 +23,7 @@ struct RoutineState {
   Behaviour* host = nullptr;
   uint64_t seq = 0;
   WaitKind wait = WaitKind::None;
+  uint64_t waitFrame = 0;  // frame in which the current wait began
   double wakeAt = 0.0;
   std::function<bool()> condition;
   std::vector<std::shared_ptr<RoutineState>> waiters;
@@ -35,7 +36,9 @@ struct RoutineState {
 
 /// Runs the step-wise routines of one engine. Routines due in the same phase resume in the
 /// order they were started. A routine belongs to the behaviour it was started on; it is stopped
-/// when that behaviour's object is deactivated or destroyed, or on request.
+/// when that behaviour's object is deactivated or destroyed, or on request. A wait for the next
+/// frame, for zero seconds or on a condition never ends in the frame it began: it is looked at
+/// from the next frame's routine phase on (only a wait for the end of the frame ends in it).
 class Scheduler {
  public:
   Scheduler(const Time& time, Log& log) : time_(time), log_(log) {}
@@ -76,6 +79,8 @@ class Scheduler {
   using TimedQueue = std::priority_queue<Timed, std::vector<Timed>, Later>;
 
   void Step(const StatePtr& state);
+  /// Queues for the first routine phase of a later frame than the current one.
+  void QueueNextFrame(const StatePtr& state);
   void RunBatch(std::vector<StatePtr>& batch);
   void Finish(const StatePtr& state);
   void Release(detail::RoutineState* state);

@@ -15,8 +15,23 @@ ComponentRegistry& ComponentRegistry::Global() {
 }
 
 void ComponentRegistry::Add(Entry e) {
-  names_[e.type] = e.name;
-  byName_[e.name] = std::move(e);
+  auto it = byName_.find(e.name);
+  if (it == byName_.end()) {
+    names_[e.type] = e.name;
+    byName_.emplace(e.name, std::move(e));
+    return;
+  }
+  // Registered again (each engine start registers its types): components hold the entry's
+  // name as their typeName(), so the stored string stays and only the rest is replaced.
+  Entry& existing = it->second;
+  if (existing.type != e.type) {
+    auto old = names_.find(existing.type);
+    if (old != names_.end() && old->second == existing.name) names_.erase(old);
+  }
+  names_[e.type] = existing.name;
+  existing.type = e.type;
+  existing.create = std::move(e.create);
+  existing.hooks = e.hooks;
 }
 
 const ComponentRegistry::Entry* ComponentRegistry::Find(std::string_view name) const {

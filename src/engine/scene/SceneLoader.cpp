@@ -161,7 +161,9 @@ class Builder {
       go = BuildObject(*doc, parent, nullptr, path, depth + 1);
       ApplyObjectKeys(*go, obj, where, /*isPrefabInstance=*/true);
       where.object = go->path();
-      if (obj.contains("components")) ApplyComponents(*go, obj["components"], context, where);
+      if (obj.contains("components")) {
+        ApplyComponents(*go, obj["components"], context, where, /*overridePrefab=*/true);
+      }
       if (obj.contains("overrides")) {
         const json& ov = obj["overrides"];
         if (!ov.is_object()) Fail(where, "\"overrides\" maps child paths to component lists");
@@ -169,7 +171,7 @@ class Builder {
           Transform* target = it.key() == "." ? &go->transform() : go->transform().Find(it.key());
           if (!target) Fail(where, "override names no child '" + it.key() + "' of the prefab");
           Where w{file, target->gameObject().path()};
-          ApplyComponents(target->gameObject(), it.value(), context, w);
+          ApplyComponents(target->gameObject(), it.value(), context, w, /*overridePrefab=*/true);
         }
       }
       if (obj.contains("children")) {
@@ -179,7 +181,8 @@ class Builder {
     }
 
     if (!obj.contains("name") || !obj["name"].is_string()) {
-      Fail(where, "every object needs a \"name\" (got " + Show(obj) + ")");
+      const std::string under = parent ? " (a child of '" + parent->gameObject().path() + "')" : "";
+      Fail(where, "every object needs a \"name\"" + under + ", got " + Show(obj));
     }
     go = engine_.NewObject(obj["name"].get<std::string>(), &scene_, parent, false);
     built_.push_back(go);
@@ -189,7 +192,9 @@ class Builder {
     if (prefabRoot) ctx = go;
     ApplyObjectKeys(*go, obj, where, false);
     where.object = go->path();
-    if (obj.contains("components")) ApplyComponents(*go, obj["components"], ctx, where);
+    if (obj.contains("components")) {
+      ApplyComponents(*go, obj["components"], ctx, where, /*overridePrefab=*/false);
+    }
     if (obj.contains("children")) {
       BuildList(obj["children"], &go->transform(), ctx, file, depth + 1, nullptr);
     }
@@ -242,7 +247,11 @@ class Builder {
     }
   }
 
-  void ApplyComponents(GameObject& go, const json& list, GameObject* context, Where where) {
+  /// Adds the listed components. On a prefab instance (`overridePrefab`) an entry whose type
+  /// the prefab object already has sets that component's fields instead; a plain object gets
+  /// every entry, so it may hold several components of one type.
+  void ApplyComponents(GameObject& go, const json& list, GameObject* context, Where where,
+                       bool overridePrefab) {
     if (!list.is_array()) Fail(where, "\"components\" is an array");
     for (const json& entry : list) {
       if (!entry.is_object() || !entry.contains("type") || !entry["type"].is_string()) {
@@ -255,10 +264,12 @@ class Builder {
       const auto* reg = ComponentRegistry::Global().Find(type);
       if (!reg) Fail(w, "unknown component type '" + type + "'");
       Component* c = nullptr;
-      for (auto& existing : go.components()) {
-        if (std::type_index(typeid(*existing)) == reg->type) {
-          c = existing.get();
-          break;
+      if (overridePrefab) {
+        for (auto& existing : go.components()) {
+          if (std::type_index(typeid(*existing)) == reg->type) {
+            c = existing.get();
+            break;
+          }
         }
       }
       if (!c) {
@@ -436,7 +447,13 @@ class Builder {
     GameObject* go = Resolve(path, context, where);
     if (!go) Fail(where, "binding to a missing target '" + path + "'");
     std::string wanted;
-    if (b.contains("component")) wanted = b["component"].get<std::string>();
+    if (b.contains("component")) {
+      if (!b["component"].is_string()) {
+        Fail(where,
+             "a binding's \"component\" names a component type, got " + Show(b["component"]));
+      }
+      wanted = b["component"].get<std::string>();
+    }
     for (const auto& c : go->components()) {
       if (!wanted.empty() && wanted != c->typeName()) continue;
       OperationInfo info = FindOperation(*c, op);

@@ -29,6 +29,7 @@ class SceneError : public std::runtime_error {
 ///    "position": [x, y, z], "rotation": [x, y, z], "scale": [x, y, z],
 ///    "components": [{"type": "Light", "enabled": false, "<field>": value…}],
 ///    "children": [OBJECT…]}
+/// (a type may be listed more than once: the object gets each)
 /// or {"prefab": "clown", …} (assets/prefabs/clown.json, with the keys here applied on top:
 /// name, transform, active, tag, layer; components of a type the prefab root has override its
 /// fields, others are added; "children" are appended; "overrides": {"Head/Nose": [{"type": …}]}

@@ -41,7 +41,6 @@ void SceneManager::Request(std::string name, bool async, std::shared_ptr<AsyncOp
   pending_ = std::make_unique<Pending>();
   pending_->name = std::move(name);
   pending_->async = async;
-  pending_->requestFrame = engine_.time().frameCount();
   pending_->op = std::move(op);
 }
 
@@ -97,7 +96,8 @@ void SceneManager::ApplyPending() {
   if (!pending_) return;
   try {
     if (!pending_->doc) pending_->doc = loader_.Parse("scenes/" + pending_->name + ".json");
-    if (pending_->async && pending_->requestFrame == engine_.time().frameCount()) {
+    if (pending_->async && !pending_->parsed) {
+      pending_->parsed = true;
       if (pending_->op) pending_->op->progress_ = 0.9f;
       return;  // activated at the end of the next frame
     }

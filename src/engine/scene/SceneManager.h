@@ -30,7 +30,8 @@ class AsyncOperation {
 /// loading. Loads requested during a frame are applied at its end:
 /// - a synchronous load replaces the scene at the end of the requesting frame;
 /// - an asynchronous load parses at the end of the requesting frame (progress 0.9) and
-///   replaces the scene at the end of the next one; the old scene keeps running until then;
+///   replaces the scene at the end of the next one; the old scene keeps running until then.
+///   A request made between frames counts as made in the next frame;
 /// - a later request replaces a pending one (the last one wins); repeating the pending
 ///   request (same scene, same mode) changes nothing;
 /// - a name not in the build list is logged and ignored: the current scene stays.
@@ -67,7 +68,7 @@ class SceneManager {
   struct Pending {
     std::string name;
     bool async = false;
-    uint64_t requestFrame = 0;
+    bool parsed = false;  // an async load has had its parsing end of frame
     std::shared_ptr<const nlohmann::json> doc;
     std::shared_ptr<AsyncOperation> op;
   };
