@@ -91,7 +91,7 @@ void BM_Load5000ObjectSceneFile(benchmark::State& state) {
     auto doc = loader.Parse("scenes/Large.json");
     engine::Scene* scene = e.CreateScene("Large", 0);
     e.SetActiveScene(scene);
-    loader.Build(*doc, "scenes/Large.json", *scene);
+    loader.Build(doc->root(), "scenes/Large.json", *scene);
     state.PauseTiming();
     e.UnloadScene(*scene);
     state.ResumeTiming();

@@ -1,5 +1,8 @@
 #include "engine/scene/SceneLoader.h"
 
+#include "engine/scene/JsonDoc.h"
+
+#include <deque>
 #include <fstream>
 #include <sstream>
 
@@ -11,21 +14,22 @@
 
 namespace engine {
 
-using nlohmann::json;
+using json = JsonValue;
 
 namespace {
 
 constexpr int kMaxNesting = 16;
 
+/// Where in the content an error is: kept cheap to copy, spelled out only on an error.
 struct Where {
-  std::string file;
-  std::string object;
+  const std::string* file = nullptr;  // interned by the builder, lives through the build
+  const GameObject* object = nullptr;
   std::string component;
   std::string field;
 
   std::string Describe() const {
-    std::string s = file;
-    if (!object.empty()) s += ": object '" + object + "'";
+    std::string s = file ? *file : std::string("?");
+    if (object) s += ": object '" + object->path() + "'";
     if (!component.empty()) s += ", component '" + component + "'";
     if (!field.empty()) s += ", field '" + field + "'";
     return s;
@@ -36,42 +40,36 @@ struct Where {
   throw SceneError(where.Describe() + ": " + what);
 }
 
-std::string Show(const json& v) {
-  std::string s = v.dump();
-  if (s.size() > 60) s = s.substr(0, 57) + "...";
-  return s;
-}
+std::string ShowValue(const json& v) { return v.Dump(60); }
 
 const char* KindName(const json& v) {
   switch (v.type()) {
-    case json::value_t::null:
+    case JsonValue::Type::Null:
       return "null";
-    case json::value_t::boolean:
+    case JsonValue::Type::Bool:
       return "a boolean";
-    case json::value_t::number_integer:
-    case json::value_t::number_unsigned:
-    case json::value_t::number_float:
+    case JsonValue::Type::Int:
+    case JsonValue::Type::Float:
       return "a number";
-    case json::value_t::string:
+    case JsonValue::Type::String:
       return "a string";
-    case json::value_t::array:
+    case JsonValue::Type::Array:
       return "an array";
-    case json::value_t::object:
+    case JsonValue::Type::Object:
       return "an object";
-    default:
-      return "something else";
   }
+  return "something else";
 }
 
 float ToFloat(const json& v, const Where& where) {
-  if (!v.is_number()) Fail(where, std::string("expected a number, got ") + KindName(v) + " " + Show(v));
-  return v.get<float>();
+  if (!v.isNumber()) Fail(where, std::string("expected a number, got ") + KindName(v) + " " + ShowValue(v));
+  return v.asFloat();
 }
 
 template <int N>
 glm::vec<N, float> ToVec(const json& v, const Where& where) {
-  if (!v.is_array() || v.size() != N) {
-    Fail(where, "expected an array of " + std::to_string(N) + " numbers, got " + Show(v));
+  if (!v.isArray() || v.size() != N) {
+    Fail(where, "expected an array of " + std::to_string(N) + " numbers, got " + ShowValue(v));
   }
   glm::vec<N, float> out;
   for (int i = 0; i < N; ++i) out[i] = ToFloat(v[static_cast<size_t>(i)], where);
@@ -79,23 +77,23 @@ glm::vec<N, float> ToVec(const json& v, const Where& where) {
 }
 
 glm::vec4 ToColor(const json& v, const Where& where) {
-  if (v.is_string()) {
+  if (v.isString()) {
     // "#rrggbb" or "#rrggbbaa"
-    const std::string s = v.get<std::string>();
+    const std::string s = v.str();
     if ((s.size() == 7 || s.size() == 9) && s[0] == '#') {
       unsigned long bits = 0;
       try {
         bits = std::stoul(s.substr(1), nullptr, 16);
       } catch (...) {
-        Fail(where, "bad colour " + Show(v));
+        Fail(where, "bad colour " + ShowValue(v));
       }
       if (s.size() == 7) bits = (bits << 8) | 0xFF;
       return {((bits >> 24) & 0xFF) / 255.0f, ((bits >> 16) & 0xFF) / 255.0f,
               ((bits >> 8) & 0xFF) / 255.0f, (bits & 0xFF) / 255.0f};
     }
-    Fail(where, "expected a colour \"#rrggbb\" or [r, g, b, a], got " + Show(v));
+    Fail(where, "expected a colour \"#rrggbb\" or [r, g, b, a], got " + ShowValue(v));
   }
-  if (v.is_array() && v.size() == 3) {
+  if (v.isArray() && v.size() == 3) {
     const glm::vec3 c = ToVec<3>(v, where);
     return {c, 1.0f};
   }
@@ -112,7 +110,7 @@ struct PendingRef {
 
 struct PendingEvent {
   Event* field;
-  const json* spec;
+  json spec;
   GameObject* context;
   Where where;
 };
@@ -124,19 +122,19 @@ class Builder {
 
   void BuildList(const json& list, Transform* parent, GameObject* context, const std::string& file,
                  int depth, std::vector<GameObject*>* roots) {
-    if (!list.is_array()) Fail({file}, "expected an array of objects, got " + Show(list));
+    if (!list.isArray()) Fail({&file}, "expected an array of objects, got " + ShowValue(list));
     for (const json& entry : list) {
-      if (entry.is_object() && entry.contains("include")) {
-        const json& inc = entry["include"];
-        if (!inc.is_string()) Fail({file}, "\"include\" names a file, got " + Show(inc));
-        if (depth >= kMaxNesting) Fail({file}, "includes nest too deep (a cycle?) at " + Show(inc));
-        const std::string path = "scenes/" + inc.get<std::string>();
+      if (entry.isObject() && entry.Has("include")) {
+        const json& inc = entry.Get("include");
+        if (!inc.isString()) Fail({&file}, "\"include\" names a file, got " + ShowValue(inc));
+        if (depth >= kMaxNesting) Fail({&file}, "includes nest too deep (a cycle?) at " + ShowValue(inc));
+        const std::string& path = Intern("scenes/" + inc.str());
         auto doc = loader_.Parse(path);
         Keep(doc);
-        if (!doc->is_object() || !doc->contains("objects")) {
-          Fail({path}, "an included file holds {\"objects\": [...]}");
+        if (!doc->root().isObject() || !doc->root().Has("objects")) {
+          Fail({&path}, "an included file holds {\"objects\": [...]}");
         }
-        BuildList((*doc)["objects"], parent, context, path, depth + 1, roots);
+        BuildList(doc->root().Get("objects"), parent, context, path, depth + 1, roots);
         continue;
       }
       GameObject* go = BuildObject(entry, parent, context, file, depth);
@@ -146,63 +144,65 @@ class Builder {
 
   GameObject* BuildObject(const json& obj, Transform* parent, GameObject* context,
                           const std::string& file, int depth) {
-    Where where{file};
-    if (!obj.is_object()) Fail(where, "expected an object, got " + Show(obj));
+    Where where{&file};
+    if (!obj.isObject()) Fail(where, "expected an object, got " + ShowValue(obj));
     if (depth >= kMaxNesting) Fail(where, "objects nest too deep (a prefab cycle?)");
 
     GameObject* go = nullptr;
-    if (obj.contains("prefab")) {
-      const json& name = obj["prefab"];
-      if (!name.is_string()) Fail(where, "\"prefab\" names a prefab, got " + Show(name));
-      const std::string path = "prefabs/" + name.get<std::string>() + ".json";
+    if (obj.Has("prefab")) {
+      const json& name = obj.Get("prefab");
+      if (!name.isString()) Fail(where, "\"prefab\" names a prefab, got " + ShowValue(name));
+      const std::string& path = Intern("prefabs/" + name.str() + ".json");
       auto doc = loader_.Parse(path);
       Keep(doc);
       // Inside the prefab, paths start at its own root.
-      go = BuildObject(*doc, parent, nullptr, path, depth + 1);
+      go = BuildObject(doc->root(), parent, nullptr, path, depth + 1);
       ApplyObjectKeys(*go, obj, where, /*isPrefabInstance=*/true);
-      where.object = go->path();
-      if (obj.contains("components")) {
-        ApplyComponents(*go, obj["components"], context, where, /*overridePrefab=*/true);
+      where.object = go;
+      if (obj.Has("components")) {
+        ApplyComponents(*go, obj.Get("components"), context, where, /*overridePrefab=*/true);
       }
-      if (obj.contains("overrides")) {
-        const json& ov = obj["overrides"];
-        if (!ov.is_object()) Fail(where, "\"overrides\" maps child paths to component lists");
+      if (obj.Has("overrides")) {
+        const json& ov = obj.Get("overrides");
+        if (!ov.isObject()) Fail(where, "\"overrides\" maps child paths to component lists");
         for (auto it = ov.begin(); it != ov.end(); ++it) {
           Transform* target = it.key() == "." ? &go->transform() : go->transform().Find(it.key());
-          if (!target) Fail(where, "override names no child '" + it.key() + "' of the prefab");
-          Where w{file, target->gameObject().path()};
+          if (!target) {
+            Fail(where, "override names no child '" + std::string(it.key()) + "' of the prefab");
+          }
+          Where w{&file, &target->gameObject()};
           ApplyComponents(target->gameObject(), it.value(), context, w, /*overridePrefab=*/true);
         }
       }
-      if (obj.contains("children")) {
-        BuildList(obj["children"], &go->transform(), context, file, depth + 1, nullptr);
+      if (obj.Has("children")) {
+        BuildList(obj.Get("children"), &go->transform(), context, file, depth + 1, nullptr);
       }
       return go;
     }
 
-    if (!obj.contains("name") || !obj["name"].is_string()) {
+    if (!obj.Has("name") || !obj.Get("name").isString()) {
       const std::string under = parent ? " (a child of '" + parent->gameObject().path() + "')" : "";
-      Fail(where, "every object needs a \"name\"" + under + ", got " + Show(obj));
+      Fail(where, "every object needs a \"name\"" + under + ", got " + ShowValue(obj));
     }
-    go = engine_.NewObject(obj["name"].get<std::string>(), &scene_, parent, false);
+    go = engine_.NewObject(obj.Get("name").str(), &scene_, parent, false);
     built_.push_back(go);
     GameObject* ctx = context ? context : nullptr;
     // A prefab file's root is its own context.
     const bool prefabRoot = file.rfind("prefabs/", 0) == 0 && !context;
     if (prefabRoot) ctx = go;
     ApplyObjectKeys(*go, obj, where, false);
-    where.object = go->path();
-    if (obj.contains("components")) {
-      ApplyComponents(*go, obj["components"], ctx, where, /*overridePrefab=*/false);
+    where.object = go;
+    if (obj.Has("components")) {
+      ApplyComponents(*go, obj.Get("components"), ctx, where, /*overridePrefab=*/false);
     }
-    if (obj.contains("children")) {
-      BuildList(obj["children"], &go->transform(), ctx, file, depth + 1, nullptr);
+    if (obj.Has("children")) {
+      BuildList(obj.Get("children"), &go->transform(), ctx, file, depth + 1, nullptr);
     }
     return go;
   }
 
   void ApplyObjectKeys(GameObject& go, const json& obj, Where where, bool isPrefabInstance) {
-    where.object = go.path();
+    where.object = &go;
     static const char* kKeys[] = {"name",     "tag",      "layer",      "active",
                                   "position", "rotation", "scale",      "components",
                                   "children", "prefab",   "overrides",  "static"};
@@ -210,40 +210,40 @@ class Builder {
       bool known = false;
       for (const char* k : kKeys) known = known || it.key() == k;
       if (!known) {
-        Fail(where, "unknown key '" + it.key() +
+        Fail(where, "unknown key '" + std::string(it.key()) +
                         "' (an object has name, tag, layer, active, static, position, rotation, "
                         "scale, components, children, prefab, overrides)");
       }
     }
-    if (isPrefabInstance && obj.contains("name")) {
-      if (!obj["name"].is_string()) Fail(where, "\"name\" must be a string");
-      go.SetName(obj["name"].get<std::string>());
+    if (isPrefabInstance && obj.Has("name")) {
+      if (!obj.Get("name").isString()) Fail(where, "\"name\" must be a string");
+      go.SetName(obj.Get("name").str());
     }
-    if (obj.contains("tag")) {
-      if (!obj["tag"].is_string()) Fail(where, "\"tag\" must be a string");
-      go.SetTag(obj["tag"].get<std::string>());
+    if (obj.Has("tag")) {
+      if (!obj.Get("tag").isString()) Fail(where, "\"tag\" must be a string");
+      go.SetTag(obj.Get("tag").str());
     }
-    if (obj.contains("layer")) {
-      const json& l = obj["layer"];
+    if (obj.Has("layer")) {
+      const json& l = obj.Get("layer");
       int layer = -1;
-      if (l.is_number_integer()) layer = l.get<int>();
-      if (l.is_string()) layer = LayerFromName(l.get<std::string>());
-      if (layer < 0 || layer >= kLayerCount) Fail(where, "unknown layer " + Show(l));
+      if (l.isInt()) layer = l.asInt();
+      if (l.isString()) layer = LayerFromName(l.str());
+      if (layer < 0 || layer >= kLayerCount) Fail(where, "unknown layer " + ShowValue(l));
       go.SetLayer(layer);
     }
-    if (obj.contains("active")) {
-      if (!obj["active"].is_boolean()) Fail(where, "\"active\" must be true or false");
-      detail::ObjectAccess::SetActiveSelf(go, obj["active"].get<bool>());
+    if (obj.Has("active")) {
+      if (!obj.Get("active").isBool()) Fail(where, "\"active\" must be true or false");
+      detail::ObjectAccess::SetActiveSelf(go, obj.Get("active").asBool());
     }
-    if (obj.contains("static") && !obj["static"].is_boolean()) {
+    if (obj.Has("static") && !obj.Get("static").isBool()) {
       Fail(where, "\"static\" must be true or false");
     }
     Transform& t = go.transform();
-    if (obj.contains("position")) t.SetLocalPosition(ToVec<3>(obj["position"], where));
-    if (obj.contains("rotation")) t.SetLocalRotation(QuatFromEuler(ToVec<3>(obj["rotation"], where)));
-    if (obj.contains("scale")) {
-      const json& s = obj["scale"];
-      t.SetLocalScale(s.is_number() ? glm::vec3(s.get<float>()) : ToVec<3>(s, where));
+    if (obj.Has("position")) t.SetLocalPosition(ToVec<3>(obj.Get("position"), where));
+    if (obj.Has("rotation")) t.SetLocalRotation(QuatFromEuler(ToVec<3>(obj.Get("rotation"), where)));
+    if (obj.Has("scale")) {
+      const json& s = obj.Get("scale");
+      t.SetLocalScale(s.isNumber() ? glm::vec3(s.asFloat()) : ToVec<3>(s, where));
     }
   }
 
@@ -252,12 +252,12 @@ class Builder {
   /// every entry, so it may hold several components of one type.
   void ApplyComponents(GameObject& go, const json& list, GameObject* context, Where where,
                        bool overridePrefab) {
-    if (!list.is_array()) Fail(where, "\"components\" is an array");
+    if (!list.isArray()) Fail(where, "\"components\" is an array");
     for (const json& entry : list) {
-      if (!entry.is_object() || !entry.contains("type") || !entry["type"].is_string()) {
-        Fail(where, "a component entry is {\"type\": \"Name\", fields…}, got " + Show(entry));
+      if (!entry.isObject() || !entry.Has("type") || !entry.Get("type").isString()) {
+        Fail(where, "a component entry is {\"type\": \"Name\", fields…}, got " + ShowValue(entry));
       }
-      const std::string type = entry["type"].get<std::string>();
+      const std::string type = entry.Get("type").str();
       Where w = where;
       w.component = type;
       if (type == "Transform") Fail(w, "set the transform with position, rotation and scale");
@@ -285,21 +285,21 @@ class Builder {
     for (auto it = entry.begin(); it != entry.end(); ++it) {
       if (it.key() != "type" && it.key() != "enabled") ++expected;
     }
-    if (entry.contains("enabled")) {
+    if (entry.Has("enabled")) {
       auto* b = dynamic_cast<Behaviour*>(&c);
       if (!b) Fail(where, "this component has no enabled switch");
-      if (!entry["enabled"].is_boolean()) Fail(where, "\"enabled\" must be true or false");
-      detail::ObjectAccess::SetEnabled(*b, entry["enabled"].get<bool>());
+      if (!entry.Get("enabled").isBool()) Fail(where, "\"enabled\" must be true or false");
+      detail::ObjectAccess::SetEnabled(*b, entry.Get("enabled").asBool());
     }
     std::vector<FieldInfo> fields = CollectFields(c);
     size_t used = 0;
     for (const FieldInfo& f : fields) {
-      auto it = entry.find(f.name);
-      if (it == entry.end()) continue;
+      const json value = entry.Get(f.name);
+      if (!value.exists()) continue;
       ++used;
       Where w = where;
       w.field = f.name;
-      FillValue(f.ptr, *f.type, *it, w, context);
+      FillValue(f.ptr, *f.type, value, w, context);
     }
     if (used != expected) {
       for (auto it = entry.begin(); it != entry.end(); ++it) {
@@ -310,7 +310,7 @@ class Builder {
         std::string names;
         for (const FieldInfo& f : fields) names += (names.empty() ? "" : ", ") + std::string(f.name);
         Where w = where;
-        w.field = it.key();
+        w.field = std::string(it.key());
         Fail(w, "unknown field (" + std::string(c.typeName()) + " has: " +
                     (names.empty() ? "no fields" : names) + ")");
       }
@@ -321,19 +321,19 @@ class Builder {
                  GameObject* context) {
     switch (type.kind) {
       case FieldKind::Bool:
-        if (!v.is_boolean()) Fail(where, std::string("expected true or false, got ") + Show(v));
-        *static_cast<bool*>(ptr) = v.get<bool>();
+        if (!v.isBool()) Fail(where, std::string("expected true or false, got ") + ShowValue(v));
+        *static_cast<bool*>(ptr) = v.asBool();
         return;
       case FieldKind::Int:
-        if (!v.is_number_integer()) Fail(where, std::string("expected an integer, got ") + Show(v));
-        *static_cast<int*>(ptr) = v.get<int>();
+        if (!v.isInt()) Fail(where, std::string("expected an integer, got ") + ShowValue(v));
+        *static_cast<int*>(ptr) = v.asInt();
         return;
       case FieldKind::Float:
         *static_cast<float*>(ptr) = ToFloat(v, where);
         return;
       case FieldKind::String:
-        if (!v.is_string()) Fail(where, std::string("expected a string, got ") + Show(v));
-        *static_cast<std::string*>(ptr) = v.get<std::string>();
+        if (!v.isString()) Fail(where, std::string("expected a string, got ") + ShowValue(v));
+        *static_cast<std::string*>(ptr) = v.str();
         return;
       case FieldKind::Vec2:
         *static_cast<glm::vec2*>(ptr) = ToVec<2>(v, where);
@@ -345,8 +345,8 @@ class Builder {
         *static_cast<glm::vec4*>(ptr) = ToColor(v, where);
         return;
       case FieldKind::Enum: {
-        if (!v.is_string()) Fail(where, std::string("expected a ") + type.typeName + " name, got " + Show(v));
-        const std::string name = v.get<std::string>();
+        if (!v.isString()) Fail(where, std::string("expected a ") + type.typeName + " name, got " + ShowValue(v));
+        const std::string name = v.str();
         for (const EnumValue& e : type.enumValues) {
           if (name == e.name) {
             type.setEnum(ptr, e.value);
@@ -358,31 +358,31 @@ class Builder {
         Fail(where, "unknown " + std::string(type.typeName) + " '" + name + "' (one of: " + names + ")");
       }
       case FieldKind::Ref:
-        if (v.is_null()) {
+        if (v.isNull()) {
           type.refSet(ptr, nullptr);
           return;
         }
-        if (!v.is_string()) Fail(where, "expected a path to a " + std::string(type.typeName) + ", got " + Show(v));
-        refs_.push_back({ptr, &type, v.get<std::string>(), context, where});
+        if (!v.isString()) Fail(where, "expected a path to a " + std::string(type.typeName) + ", got " + ShowValue(v));
+        refs_.push_back({ptr, &type, v.str(), context, where});
         return;
       case FieldKind::Asset: {
-        if (v.is_null()) {
+        if (v.isNull()) {
           type.assetSet(ptr, {}, nullptr);
           return;
         }
-        if (!v.is_string()) Fail(where, "expected the name of a " + std::string(type.typeName) + ", got " + Show(v));
-        const std::string name = v.get<std::string>();
+        if (!v.isString()) Fail(where, "expected the name of a " + std::string(type.typeName) + ", got " + ShowValue(v));
+        const std::string name = v.str();
         auto asset = engine_.assets().Find(type.assetType, name);
         if (!asset) Fail(where, "unknown " + std::string(type.typeName) + " '" + name + "'");
         type.assetSet(ptr, name, std::move(asset));
         return;
       }
       case FieldKind::Event:
-        if (!v.is_array()) Fail(where, "expected a list of bindings [{\"target\": path, \"op\": name}], got " + Show(v));
-        events_.push_back({static_cast<Event*>(ptr), &v, context, where});
+        if (!v.isArray()) Fail(where, "expected a list of bindings [{\"target\": path, \"op\": name}], got " + ShowValue(v));
+        events_.push_back({static_cast<Event*>(ptr), v, context, where});
         return;
       case FieldKind::Array: {
-        if (!v.is_array()) Fail(where, std::string("expected an array, got ") + Show(v));
+        if (!v.isArray()) Fail(where, std::string("expected an array, got ") + ShowValue(v));
         type.resize(ptr, v.size());
         for (size_t i = 0; i < v.size(); ++i) {
           Where w = where;
@@ -429,7 +429,7 @@ class Builder {
     }
     for (PendingEvent& e : events_) {
       size_t index = 0;
-      for (const json& b : *e.spec) {
+      for (const json b : e.spec) {
         Where w = e.where;
         w.field += "[" + std::to_string(index++) + "]";
         BindOne(*e.field, b, e.context, w);
@@ -438,43 +438,43 @@ class Builder {
   }
 
   void BindOne(Event& event, const json& b, GameObject* context, const Where& where) {
-    if (!b.is_object() || !b.contains("target") || !b.contains("op") || !b["target"].is_string() ||
-        !b["op"].is_string()) {
-      Fail(where, "a binding is {\"target\": path, \"op\": name[, \"component\": type][, \"arg\": value]}, got " + Show(b));
+    if (!b.isObject() || !b.Has("target") || !b.Has("op") || !b.Get("target").isString() ||
+        !b.Get("op").isString()) {
+      Fail(where, "a binding is {\"target\": path, \"op\": name[, \"component\": type][, \"arg\": value]}, got " + ShowValue(b));
     }
-    const std::string path = b["target"].get<std::string>();
-    const std::string op = b["op"].get<std::string>();
+    const std::string path = b.Get("target").str();
+    const std::string op = b.Get("op").str();
     GameObject* go = Resolve(path, context, where);
     if (!go) Fail(where, "binding to a missing target '" + path + "'");
     std::string wanted;
-    if (b.contains("component")) {
-      if (!b["component"].is_string()) {
+    if (b.Has("component")) {
+      if (!b.Get("component").isString()) {
         Fail(where,
-             "a binding's \"component\" names a component type, got " + Show(b["component"]));
+             "a binding's \"component\" names a component type, got " + ShowValue(b.Get("component")));
       }
-      wanted = b["component"].get<std::string>();
+      wanted = b.Get("component").str();
     }
     for (const auto& c : go->components()) {
       if (!wanted.empty() && wanted != c->typeName()) continue;
       OperationInfo info = FindOperation(*c, op);
       if (!info.call) continue;
       EventArg arg;
-      const bool hasArg = b.contains("arg");
+      const bool hasArg = b.Has("arg");
       switch (info.arg) {
         case ArgKind::None:
           if (hasArg) Fail(where, "operation '" + op + "' takes no argument");
           break;
         case ArgKind::Int:
-          if (!hasArg || !b["arg"].is_number_integer()) Fail(where, "operation '" + op + "' needs an integer \"arg\"");
-          arg.i = b["arg"].get<int>();
+          if (!hasArg || !b.Get("arg").isInt()) Fail(where, "operation '" + op + "' needs an integer \"arg\"");
+          arg.i = b.Get("arg").asInt();
           break;
         case ArgKind::Float:
-          if (!hasArg || !b["arg"].is_number()) Fail(where, "operation '" + op + "' needs a number \"arg\"");
-          arg.f = b["arg"].get<float>();
+          if (!hasArg || !b.Get("arg").isNumber()) Fail(where, "operation '" + op + "' needs a number \"arg\"");
+          arg.f = b.Get("arg").asFloat();
           break;
         case ArgKind::String:
-          if (!hasArg || !b["arg"].is_string()) Fail(where, "operation '" + op + "' needs a string \"arg\"");
-          arg.s = b["arg"].get<std::string>();
+          if (!hasArg || !b.Get("arg").isString()) Fail(where, "operation '" + op + "' needs a string \"arg\"");
+          arg.s = b.Get("arg").str();
           break;
       }
       auto call = info.call;
@@ -485,7 +485,9 @@ class Builder {
                     (wanted.empty() ? "" : " (" + wanted + ")"));
   }
 
-  void Keep(std::shared_ptr<const json> doc) { kept_.push_back(std::move(doc)); }
+  void Keep(std::shared_ptr<const JsonDoc> doc) { kept_.push_back(std::move(doc)); }
+  /// File names live as long as the builder, so errors found late (references) can name them.
+  const std::string& Intern(std::string file) { return files_.emplace_back(std::move(file)); }
 
   std::vector<GameObject*>& built() { return built_; }
 
@@ -496,7 +498,8 @@ class Builder {
   std::vector<GameObject*> built_;
   std::vector<PendingRef> refs_;
   std::vector<PendingEvent> events_;
-  std::vector<std::shared_ptr<const json>> kept_;
+  std::vector<std::shared_ptr<const JsonDoc>> kept_;
+  std::deque<std::string> files_;
 };
 
 }  // namespace
@@ -504,7 +507,7 @@ class Builder {
 SceneLoader::SceneLoader(Engine& engine, std::filesystem::path assetDir)
     : engine_(engine), assetDir_(std::move(assetDir)) {}
 
-std::shared_ptr<const json> SceneLoader::Parse(const std::string& relativePath) {
+std::shared_ptr<const JsonDoc> SceneLoader::Parse(const std::string& relativePath) {
   auto it = cache_.find(relativePath);
   if (it != cache_.end()) return it->second;
   const std::filesystem::path file = assetDir_ / relativePath;
@@ -512,28 +515,26 @@ std::shared_ptr<const json> SceneLoader::Parse(const std::string& relativePath) 
   if (!in) throw SceneError(relativePath + ": cannot read " + file.string());
   std::stringstream buffer;
   buffer << in.rdbuf();
-  json doc;
-  try {
-    doc = json::parse(buffer.str());
-  } catch (const json::parse_error& e) {
-    throw SceneError(relativePath + ": not valid JSON: " + e.what());
-  }
-  auto shared = std::make_shared<const json>(std::move(doc));
-  cache_.emplace(relativePath, shared);
-  return shared;
+  std::string error;
+  auto doc = JsonDoc::Parse(buffer.str(), &error);
+  if (!doc) throw SceneError(relativePath + ": not valid JSON: " + error);
+  cache_.emplace(relativePath, doc);
+  return doc;
 }
 
 void SceneLoader::Build(const json& doc, const std::string& label, Scene& scene) {
   Builder builder(engine_, *this, scene);
   std::vector<GameObject*> roots;
   try {
-    if (!doc.is_object() || !doc.contains("objects")) {
+    if (!doc.isObject() || !doc.Has("objects")) {
       throw SceneError(label + ": a scene file holds {\"objects\": [...]}");
     }
     for (auto it = doc.begin(); it != doc.end(); ++it) {
-      if (it.key() != "objects") throw SceneError(label + ": unknown key '" + it.key() + "'");
+      if (it.key() != "objects") {
+        throw SceneError(label + ": unknown key '" + std::string(it.key()) + "'");
+      }
     }
-    builder.BuildList(doc["objects"], nullptr, nullptr, label, 0, &roots);
+    builder.BuildList(doc.Get("objects"), nullptr, nullptr, builder.Intern(label), 0, &roots);
     builder.ResolveAll();
   } catch (const SceneError&) {
     // Nothing was created, so no component is called: just remove what was built.

@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include <nlohmann/json.hpp>
+#include "engine/scene/JsonDoc.h"
 
 namespace engine {
 
@@ -42,17 +42,17 @@ class SceneLoader {
   SceneLoader(Engine& engine, std::filesystem::path assetDir);
 
   /// Parses a file (cached); throws SceneError when it cannot be read or is not JSON.
-  std::shared_ptr<const nlohmann::json> Parse(const std::string& relativePath);
+  std::shared_ptr<const JsonDoc> Parse(const std::string& relativePath);
   /// Builds a parsed scene document into `scene` and runs its creation pass. On a SceneError
   /// nothing of the document is left in the scene and no component of it was called.
-  void Build(const nlohmann::json& doc, const std::string& label, Scene& scene);
+  void Build(const JsonValue& doc, const std::string& label, Scene& scene);
 
   const std::filesystem::path& assetDir() const { return assetDir_; }
 
  private:
   Engine& engine_;
   std::filesystem::path assetDir_;
-  std::map<std::string, std::shared_ptr<const nlohmann::json>> cache_;
+  std::map<std::string, std::shared_ptr<const JsonDoc>> cache_;
 };
 
 }  // namespace engine

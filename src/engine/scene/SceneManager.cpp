@@ -9,13 +9,14 @@ SceneManager::SceneManager(Engine& engine, std::filesystem::path assetDir)
 
 void SceneManager::ReadBuildList() {
   auto doc = loader_.Parse("scenes/build.json");
-  if (!doc->is_object() || !doc->contains("scenes") || !(*doc)["scenes"].is_array()) {
+  const JsonValue scenes = doc->root().Get("scenes");
+  if (!scenes.isArray()) {
     throw SceneError("scenes/build.json: expected {\"scenes\": [\"0_MainMenu\", ...]}");
   }
   build_.clear();
-  for (const auto& n : (*doc)["scenes"]) {
-    if (!n.is_string()) throw SceneError("scenes/build.json: scene names are strings");
-    build_.push_back(n.get<std::string>());
+  for (const JsonValue n : scenes) {
+    if (!n.isString()) throw SceneError("scenes/build.json: scene names are strings");
+    build_.push_back(n.str());
   }
 }
 
@@ -69,7 +70,7 @@ std::shared_ptr<AsyncOperation> SceneManager::LoadSceneAsync(int buildIndex) {
   return LoadSceneAsync(build_[static_cast<size_t>(buildIndex)]);
 }
 
-void SceneManager::Replace(const std::string& name, const nlohmann::json& doc) {
+void SceneManager::Replace(const std::string& name, const JsonValue& doc) {
   engine_.UnloadScene(engine_.activeScene());
   Scene* scene = engine_.CreateScene(name, BuildIndexOf(name));
   engine_.SetActiveScene(scene);
@@ -79,17 +80,14 @@ void SceneManager::Replace(const std::string& name, const nlohmann::json& doc) {
 
 void SceneManager::LoadNow(std::string_view name) {
   auto doc = loader_.Parse("scenes/" + std::string(name) + ".json");
-  Replace(std::string(name), *doc);
+  Replace(std::string(name), doc->root());
 }
 
 void SceneManager::LoadFromText(std::string_view name, std::string_view json) {
-  nlohmann::json doc;
-  try {
-    doc = nlohmann::json::parse(json);
-  } catch (const nlohmann::json::parse_error& e) {
-    throw SceneError(std::string(name) + ": not valid JSON: " + e.what());
-  }
-  Replace(std::string(name), doc);
+  std::string error;
+  auto doc = JsonDoc::Parse(json, &error);
+  if (!doc) throw SceneError(std::string(name) + ": not valid JSON: " + error);
+  Replace(std::string(name), doc->root());
 }
 
 void SceneManager::ApplyPending() {
@@ -102,7 +100,7 @@ void SceneManager::ApplyPending() {
       return;  // activated at the end of the next frame
     }
     std::unique_ptr<Pending> p = std::move(pending_);
-    Replace(p->name, *p->doc);
+    Replace(p->name, p->doc->root());
     if (p->op) {
       p->op->progress_ = 1.0f;
       p->op->done_ = true;

@@ -69,11 +69,11 @@ class SceneManager {
     std::string name;
     bool async = false;
     bool parsed = false;  // an async load has had its parsing end of frame
-    std::shared_ptr<const nlohmann::json> doc;
+    std::shared_ptr<const JsonDoc> doc;
     std::shared_ptr<AsyncOperation> op;
   };
   void Request(std::string name, bool async, std::shared_ptr<AsyncOperation> op);
-  void Replace(const std::string& name, const nlohmann::json& doc);
+  void Replace(const std::string& name, const JsonValue& doc);
 
   Engine& engine_;
   SceneLoader loader_;
