@@ -110,9 +110,6 @@ void Engine::DontDestroyOnLoad(GameObject* go) {
   if (root.scene_) root.scene_->RemoveRoot(&root);
   surviving_->AddRoot(&root);
   MoveToScene(root, surviving_);
-  std::vector<GameObject*> all;
-  root.CollectDepthFirst(all, false);
-  for (GameObject* g : all) g->survives_ = true;
 }
 
 GameObject* Engine::Find(std::string_view name) const {
@@ -330,6 +327,7 @@ void Engine::Step(double realDelta) {
   RunStarts();
   RunUpdates(lateUpdates_, true);
   RunPhase(FramePhase::Animation);
+  RunPhase(FramePhase::PreRender);
   RunPhase(FramePhase::Render);
   scheduler_.ResumeEndOfFrame();
   ProcessDestroys();

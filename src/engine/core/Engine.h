@@ -12,6 +12,7 @@
 
 #include "engine/core/GameObject.h"
 #include "engine/core/Scene.h"
+#include "engine/core/Screen.h"
 #include "engine/input/Input.h"
 #include "engine/prefs/Prefs.h"
 #include "engine/qa/Trace.h"
@@ -22,6 +23,7 @@
 #include "engine/services/Random.h"
 #include "engine/services/Services.h"
 #include "engine/time/Time.h"
+#include "engine/ui/UiDrawList.h"
 
 namespace engine {
 
@@ -32,6 +34,7 @@ enum class FramePhase {
   FixedStep,
   Tweens,
   Animation,
+  PreRender,  ///< the interface lays itself out and fills the UI draw list
   Render,
   Count
 };
@@ -52,7 +55,7 @@ enum class FramePhase {
 ///   6. tweens (FramePhase::Tweens)
 ///   7. Start of behaviours that became active and enabled in steps 3-6, then LateUpdate
 ///   8. animation and the IK pass (FramePhase::Animation)
-///   9. rendering (FramePhase::Render)
+///   9. interface layout (FramePhase::PreRender), then rendering (FramePhase::Render)
 ///  10. routines waiting for the end of the frame
 ///  11. deferred destroys, then a pending scene load (destroy old, build new, its creation pass)
 /// The creation pass (Awake, OnEnable) of a scene runs for the whole scene when it is loaded,
@@ -84,6 +87,12 @@ class Engine {
   Prefs& prefs() { return *prefs_; }
   Random& random() { return random_; }
   Input& input() { return input_; }
+  Screen& screen() { return screen_; }
+  /// What the interface draws this frame (filled in FramePhase::PreRender).
+  UiDrawList& uiDrawList() { return uiDrawList_; }
+  /// Finds the object whose collider a ray meets first, for pointer events on objects; installed
+  /// by the physics module. Null when nothing answers.
+  std::function<GameObject*(const Ray& ray, float maxDistance)> pickCollider;
   Services& services() { return services_; }
   NetworkReachability internetReachability() const { return services_.reachability; }
   bool OpenURL(std::string_view url);
@@ -174,6 +183,8 @@ class Engine {
   Scheduler scheduler_;
   AssetRegistry assets_;
   Input input_;
+  Screen screen_;
+  UiDrawList uiDrawList_;
   std::unique_ptr<Prefs> prefs_;
   std::unique_ptr<SceneManager> scenes_;
 

@@ -62,9 +62,9 @@ class GameObject final : public Object {
   /// unless `includeInactive`.
   template <class T>
   T* GetComponentInChildren(bool includeInactive = false) const;
-  /// First on this object or its ancestors.
+  /// First on this object or its ancestors; inactive ones are skipped unless `includeInactive`.
   template <class T>
-  T* GetComponentInParent() const;
+  T* GetComponentInParent(bool includeInactive = false) const;
   template <class T>
   std::vector<T*> GetComponents() const;
   /// All on this object and its descendants. Disabled components count; components under
@@ -101,7 +101,6 @@ class GameObject final : public Object {
   bool activeInHierarchy_ = false;
   bool destroying_ = false;
   bool created_ = false;  // the creation pass has run for this object
-  bool survives_ = false;
   Transform* transform_ = nullptr;
   std::vector<std::unique_ptr<Component>> components_;
   size_t slot_ = 0;  // index in the engine's object table
@@ -156,9 +155,11 @@ T* GameObject::GetComponentInChildren(bool includeInactive) const {
 }
 
 template <class T>
-T* GameObject::GetComponentInParent() const {
+T* GameObject::GetComponentInParent(bool includeInactive) const {
   for (const Transform* t = transform_; t; t = t->parent()) {
-    if (T* found = FindIn<T>(t->gameObject())) return found;
+    const GameObject& go = t->gameObject();
+    if (!includeInactive && !go.activeInHierarchy_ && go.created_) continue;
+    if (T* found = FindIn<T>(go)) return found;
   }
   return nullptr;
 }

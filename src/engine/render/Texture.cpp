@@ -1,0 +1,85 @@
+#include "engine/render/Texture.h"
+
+#include <algorithm>
+#include <cstring>
+
+#define STB_IMAGE_IMPLEMENTATION
+#define STBI_ONLY_PNG
+#define STBI_ONLY_JPEG
+#include <stb/stb_image.h>
+
+namespace engine {
+
+namespace {
+uint8_t ToByte(float v) { return static_cast<uint8_t>(std::clamp(v, 0.0f, 1.0f) * 255.0f + 0.5f); }
+
+std::shared_ptr<Texture> FromStb(unsigned char* data, int w, int h, std::string* error) {
+  if (!data) {
+    if (error) *error = stbi_failure_reason() ? stbi_failure_reason() : "cannot decode image";
+    return nullptr;
+  }
+  auto tex = std::make_shared<Texture>(w, h);
+  // stb gives the top row first; textures keep the bottom row first.
+  auto& px = tex->mutablePixels();
+  const size_t row = static_cast<size_t>(w) * 4;
+  for (int y = 0; y < h; ++y) {
+    std::memcpy(&px[static_cast<size_t>(h - 1 - y) * row], data + static_cast<size_t>(y) * row, row);
+  }
+  stbi_image_free(data);
+  return tex;
+}
+}  // namespace
+
+Texture::Texture(int width, int height, glm::vec4 fill)
+    : width_(std::max(width, 1)), height_(std::max(height, 1)) {
+  pixels_.resize(static_cast<size_t>(width_) * height_ * 4);
+  const uint8_t c[4] = {ToByte(fill.r), ToByte(fill.g), ToByte(fill.b), ToByte(fill.a)};
+  for (size_t i = 0; i < pixels_.size(); i += 4) std::memcpy(&pixels_[i], c, 4);
+}
+
+std::shared_ptr<Texture> Texture::Load(const std::string& path, std::string* error) {
+  int w = 0, h = 0, n = 0;
+  unsigned char* data = stbi_load(path.c_str(), &w, &h, &n, 4);
+  return FromStb(data, w, h, error);
+}
+
+std::shared_ptr<Texture> Texture::Decode(const uint8_t* bytes, size_t size, std::string* error) {
+  int w = 0, h = 0, n = 0;
+  unsigned char* data =
+      stbi_load_from_memory(bytes, static_cast<int>(size), &w, &h, &n, 4);
+  return FromStb(data, w, h, error);
+}
+
+glm::vec4 Texture::GetPixel(int x, int y) const {
+  x = std::clamp(x, 0, width_ - 1);
+  y = std::clamp(y, 0, height_ - 1);
+  const uint8_t* p = &pixels_[(static_cast<size_t>(y) * width_ + x) * 4];
+  return {p[0] / 255.0f, p[1] / 255.0f, p[2] / 255.0f, p[3] / 255.0f};
+}
+
+void Texture::SetPixel(int x, int y, const glm::vec4& c) {
+  if (x < 0 || y < 0 || x >= width_ || y >= height_) return;
+  uint8_t* p = &pixels_[(static_cast<size_t>(y) * width_ + x) * 4];
+  p[0] = ToByte(c.r);
+  p[1] = ToByte(c.g);
+  p[2] = ToByte(c.b);
+  p[3] = ToByte(c.a);
+}
+
+bool Texture::CopyPixels(const Texture& from) {
+  if (from.width_ != width_ || from.height_ != height_) return false;
+  pixels_ = from.pixels_;
+  return true;
+}
+
+std::shared_ptr<Sprite> Sprite::Create(std::shared_ptr<Texture> texture, glm::vec4 rect,
+                                       glm::vec2 pivot, float pixelsPerUnit) {
+  auto s = std::make_shared<Sprite>();
+  s->texture = std::move(texture);
+  s->rect = rect;
+  s->pivot = pivot;
+  s->pixelsPerUnit = pixelsPerUnit;
+  return s;
+}
+
+}  // namespace engine

@@ -1,0 +1,69 @@
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include <glm/glm.hpp>
+
+namespace engine {
+
+enum class FilterMode { Point, Bilinear };
+enum class WrapMode { Clamp, Repeat };
+
+/// An RGBA8 image kept on the CPU; the renderer uploads it when its version changes. Row 0 is
+/// the bottom row (texture coordinates start at the bottom left).
+class Texture {
+ public:
+  static constexpr const char* kAssetKind = "Texture";
+
+  Texture(int width, int height, glm::vec4 fill = {1, 1, 1, 1});
+  /// Decodes a PNG or JPEG file; null with a reason in `error`.
+  static std::shared_ptr<Texture> Load(const std::string& path, std::string* error);
+  /// Decodes an image held in memory (a download); null with a reason in `error`.
+  static std::shared_ptr<Texture> Decode(const uint8_t* data, size_t size, std::string* error);
+
+  int width() const { return width_; }
+  int height() const { return height_; }
+  glm::vec4 GetPixel(int x, int y) const;
+  void SetPixel(int x, int y, const glm::vec4& color);
+  /// Copies every pixel of another texture of the same size.
+  bool CopyPixels(const Texture& from);
+  /// Makes pixel writes visible to the renderer.
+  void Apply() { ++version_; }
+
+  const std::vector<uint8_t>& pixels() const { return pixels_; }
+  std::vector<uint8_t>& mutablePixels() { return pixels_; }
+  uint64_t version() const { return version_; }
+
+  FilterMode filter = FilterMode::Bilinear;
+  WrapMode wrap = WrapMode::Repeat;
+
+  /// The renderer's copy (owned and updated by the renderer only).
+  mutable uint32_t gpuHandle = 0;
+  mutable uint64_t gpuVersion = 0;
+
+ private:
+  int width_;
+  int height_;
+  std::vector<uint8_t> pixels_;
+  uint64_t version_ = 1;
+};
+
+/// A rectangle of a texture drawn as a UI image or a billboard.
+struct Sprite {
+  static constexpr const char* kAssetKind = "Sprite";
+
+  std::shared_ptr<Texture> texture;
+  glm::vec4 rect{0, 0, 0, 0};    ///< x, y, width, height in texture pixels
+  glm::vec2 pivot{0.5f, 0.5f};   ///< within the rect, 0..1
+  float pixelsPerUnit = 100.0f;
+  /// Nine-slice borders in pixels (left, bottom, right, top); zero for none.
+  glm::vec4 border{0, 0, 0, 0};
+
+  static std::shared_ptr<Sprite> Create(std::shared_ptr<Texture> texture, glm::vec4 rect,
+                                        glm::vec2 pivot = {0.5f, 0.5f}, float pixelsPerUnit = 100.0f);
+};
+
+}  // namespace engine
