@@ -55,6 +55,9 @@ class Behaviour : public Component {
   /// Once when the application quits (player quit, code quit, end of a QA run), before the
   /// scene is torn down.
   virtual void OnApplicationQuit() {}
+  /// The application lost (false) or regained (true) the input focus: the window went to the
+  /// background, a phone call came in.
+  virtual void OnApplicationFocus(bool hasFocus) {}
 
   /// Physics: a collider entered / left a trigger volume of this object (or this object's
   /// collider entered one). Delivered in the fixed step.

@@ -515,6 +515,22 @@ void Engine::Shutdown() {
   trace_.Flush();
 }
 
+void Engine::SetApplicationFocus(bool hasFocus) {
+  if (hasFocus == hasFocus_) return;
+  hasFocus_ = hasFocus;
+  std::vector<Ref<Behaviour>> live;
+  for (auto& go : objects_) {
+    if (go->destroying_ || !go->activeInHierarchy_) continue;
+    for (auto& c : go->components_) {
+      auto* b = dynamic_cast<Behaviour*>(c.get());
+      if (b && b->isActiveAndEnabled()) live.emplace_back(b);
+    }
+  }
+  for (auto& b : live) {
+    if (b) b->OnApplicationFocus(hasFocus);
+  }
+}
+
 void Engine::Fail(const std::string& message) {
   if (fatalError_.empty()) fatalError_ = message;
   log_.Error(message);

@@ -128,6 +128,9 @@ class Engine {
   bool quitRequested() const { return quitRequested_; }
   /// OnApplicationQuit on every live behaviour, then tears every object down. Idempotent.
   void Shutdown();
+  /// Reports a focus change to every live behaviour (OnApplicationFocus), once per change.
+  void SetApplicationFocus(bool hasFocus);
+  bool applicationHasFocus() const { return hasFocus_; }
   /// Bad content found after start (a scene that fails to load): logged, the app exits with 2.
   void Fail(const std::string& message);
   const std::string& fatalError() const { return fatalError_; }
@@ -203,6 +206,7 @@ class Engine {
 
   std::unordered_map<std::type_index, std::shared_ptr<void>> singletons_;
   bool quitRequested_ = false;
+  bool hasFocus_ = true;
   bool shutDown_ = false;
   std::string fatalError_;
 };

@@ -34,6 +34,9 @@ class GameObject final : public Object {
   bool CompareTag(std::string_view tag) const { return tag_ == tag; }
   int layer() const { return layer_; }
   void SetLayer(int layer) { layer_ = layer; }
+  /// Marked static in scene data: never moves, so the renderer may merge its geometry.
+  bool isStatic() const { return static_; }
+  void SetStatic(bool value) { static_ = value; }
 
   bool activeSelf() const { return activeSelf_; }
   bool activeInHierarchy() const { return activeInHierarchy_; }
@@ -100,6 +103,7 @@ class GameObject final : public Object {
   bool activeSelf_ = true;
   bool activeInHierarchy_ = false;
   bool destroying_ = false;
+  bool static_ = false;
   bool created_ = false;  // the creation pass has run for this object
   Transform* transform_ = nullptr;
   std::vector<std::unique_ptr<Component>> components_;

@@ -235,8 +235,9 @@ class Builder {
       if (!obj.Get("active").isBool()) Fail(where, "\"active\" must be true or false");
       detail::ObjectAccess::SetActiveSelf(go, obj.Get("active").asBool());
     }
-    if (obj.Has("static") && !obj.Get("static").isBool()) {
-      Fail(where, "\"static\" must be true or false");
+    if (obj.Has("static")) {
+      if (!obj.Get("static").isBool()) Fail(where, "\"static\" must be true or false");
+      go.SetStatic(obj.Get("static").asBool());
     }
     Transform& t = go.transform();
     if (obj.Has("position")) t.SetLocalPosition(ToVec<3>(obj.Get("position"), where));
