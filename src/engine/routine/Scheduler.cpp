@@ -118,14 +118,7 @@ void Scheduler::Stop(detail::RoutineState* s) {
     Release(s);
   }
   // A routine waiting on a stopped one goes on, as it would after a finish.
-  for (auto& w : waiters) {
-    if (w->stopped) continue;
-    if (currentBatch_) {
-      currentBatch_->push_back(w);
-    } else {
-      QueueNextFrame(w);
-    }
-  }
+  ResumeWaiters(std::move(waiters));
 }
 
 void Scheduler::StopAll(Behaviour& host, bool invokesOnly) {
@@ -209,12 +202,16 @@ void Scheduler::Finish(const StatePtr& state) {
   state->done = true;
   std::vector<StatePtr> waiters = std::move(state->waiters);
   Release(state.get());
+  ResumeWaiters(std::move(waiters));
+}
+
+void Scheduler::ResumeWaiters(std::vector<StatePtr> waiters) {
   for (auto& w : waiters) {
     if (w->stopped) continue;
     if (currentBatch_) {
-      currentBatch_->push_back(w);
+      currentBatch_->push_back(w);  // in this same pass
     } else {
-      // Finished inside StartCoroutine or outside a phase: the waiter goes on next frame.
+      // Ended inside StartCoroutine or outside a phase: the waiter goes on next frame.
       QueueNextFrame(w);
     }
   }
