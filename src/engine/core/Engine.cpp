@@ -311,7 +311,12 @@ void Engine::AddSystem(FramePhase phase, std::function<void()> fn) {
 }
 
 void Engine::RunPhase(FramePhase phase) {
-  for (auto& fn : systems_[static_cast<size_t>(phase)]) fn();
+  // By index: a system may add another to this phase; it runs from this frame on.
+  auto& list = systems_[static_cast<size_t>(phase)];
+  for (size_t i = 0; i < list.size(); ++i) {
+    auto fn = list[i];
+    fn();
+  }
 }
 
 void Engine::Step(double realDelta) {
