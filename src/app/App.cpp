@@ -1,16 +1,24 @@
 #include "app/App.h"
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <random>
 
+#include "engine/audio/AudioMixer.h"
+#include "engine/audio/SoundBank.h"
 #include "engine/core/Engine.h"
 #include "engine/platform/Platform.h"
 #include "engine/prefs/PrefStore.h"
 #include "engine/qa/InputScript.h"
+#include "engine/render/MeshFactory.h"
+#include "engine/render/RenderSystem.h"
+#include "engine/render/Texture.h"
 #include "engine/scene/EngineComponents.h"
+#include "engine/ui/UiInputActions.h"
+#include "engine/ui/UiModule.h"
 
 namespace app {
 
@@ -68,7 +76,6 @@ int Run(const Options& o) {
     return 0;
   }
   if (o.autoplay) return Fail("--autoplay: the player bot comes with the levels; not in this build yet");
-  if (!o.screenshots.empty()) return Fail("--screenshot: not in this build yet");
 
   const fs::path assets = FindAssets(o, nullptr);
   if (!fs::exists(assets / "scenes" / "build.json")) {
@@ -102,6 +109,8 @@ int Run(const Options& o) {
   engine::Engine::Config config;
   config.assetDir = assets;
   engine::Engine e(std::move(services), config);
+  engine::RegisterBuiltInMeshes(e.assets());
+  engine::InstallUi(e);
 
   LogFile logFile;
   if (!dataDir.empty()) logFile.Open(dataDir / "greasepaint.log");
@@ -118,10 +127,15 @@ int Run(const Options& o) {
 
   engine::InputScript script;
   engine::RegisterEngineInputActions(script);
+  engine::RegisterUiInputActions(script);
   if (!o.input.empty() && !script.Load(o.input, &error)) return Fail(error);
 
   std::unique_ptr<engine::Platform> platform;
-  if (o.headless) {
+  if (o.headless && !o.screenshots.empty()) {
+    // Screenshots of a headless run come from a hidden GL context that needs no display.
+    platform = engine::Platform::CreateOffscreen(engine::WindowOptions{.gles = o.gles}, e.log(), &error);
+    if (!platform) return Fail(error + " (--screenshot with --headless needs Mesa's EGL)", 1);
+  } else if (o.headless) {
     platform = engine::Platform::CreateHeadless();
   } else {
     engine::WindowOptions w;
@@ -131,6 +145,17 @@ int Run(const Options& o) {
     if (!platform) return Fail(error + " (run with --headless where there is no display)", 1);
   }
   e.services().urls = platform->MakeUrlOpener();
+  // Sounds are made in code, from a fixed seed so every launch sounds the same. A window plays
+  // them on a device (falling back to a silent one, never fatal); headless runs open no audio
+  // and only follow playback in time.
+  engine::RegisterSoundBank(e.assets(), 1);
+  if (!o.headless) engine::AudioMixer::Of(e).OpenDevice();
+  engine::RenderSystem* renderer = nullptr;
+  if (!platform->contextDescription().empty()) {
+    renderer = engine::RenderSystem::Install(e, &error);
+    if (!renderer) return Fail(error, 1);
+    e.screen().Resize(platform->width(), platform->height());
+  }
   for (const std::string& line : early) e.log().Warning(line);
 
   for (const auto& [key, value] : o.prefs) {
@@ -159,16 +184,35 @@ int Run(const Options& o) {
   using Clock = std::chrono::steady_clock;
   auto last = Clock::now();
   long long frames = 0;
+  std::vector<bool> shotTaken(o.screenshots.size(), false);
   const auto limitReached = [&] {
     if (o.frames && frames >= *o.frames) return true;
     if (o.seconds && e.time().realtimeSinceStartup() + 1e-9 >= *o.seconds) return true;
+    // A headless run with screenshots and no other limit ends after its last picture.
+    if (o.headless && !o.frames && !o.seconds && !o.screenshots.empty()) {
+      return std::all_of(shotTaken.begin(), shotTaken.end(), [](bool t) { return t; });
+    }
     return false;
+  };
+  int shotFailures = 0;
+  const auto takeDueShots = [&] {
+    for (size_t i = 0; i < o.screenshots.size(); ++i) {
+      if (shotTaken[i] || e.time().realtimeSinceStartup() + 1e-9 < o.screenshots[i].at) continue;
+      shotTaken[i] = true;
+      std::string why;
+      auto picture = renderer ? renderer->ReadPixels() : nullptr;
+      if (!picture || !picture->SavePng(o.screenshots[i].file, &why)) {
+        e.log().Error("screenshot at " + std::to_string(o.screenshots[i].at) + " s: " +
+                      (picture ? why : "no renderer"));
+        ++shotFailures;
+      }
+    }
   };
   e.AddSystem(engine::FramePhase::InputFeed,
               [&] { script.Apply(e, e.time().realtimeSinceStartup()); });
   platform->KeepScreenAwake(true);
   while (!limitReached() && !e.quitRequested()) {
-    if (!platform->PumpEvents(e.input())) {
+    if (!platform->PumpEvents(e)) {
       e.Quit();  // the window was closed: the player quit
       break;
     }
@@ -182,12 +226,20 @@ int Run(const Options& o) {
     }
     last = now;
     e.Step(dt);
+    takeDueShots();  // before Present: the frame just drawn is still in the back buffer
     platform->Present();
     logFile.Flush();
     ++frames;
   }
+  for (size_t i = 0; i < o.screenshots.size(); ++i) {
+    if (shotTaken[i]) continue;
+    e.log().Error("screenshot at " + std::to_string(o.screenshots[i].at) +
+                  " s not taken: the run ended at " + std::to_string(e.time().realtimeSinceStartup()) + " s");
+    ++shotFailures;
+  }
   e.Shutdown();
   logFile.Flush();
+  if (shotFailures > 0 && e.fatalError().empty()) return 2;
   if (!e.fatalError().empty()) {
     std::fprintf(stderr, "greasepaint: error: %s\n", e.fatalError().c_str());
     return 2;

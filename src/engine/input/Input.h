@@ -1,6 +1,7 @@
 #pragma once
 
 #include <array>
+#include <cstddef>
 #include <cstdint>
 #include <string_view>
 #include <vector>
@@ -48,18 +49,20 @@ enum class GamepadAxis : uint8_t { LeftX, LeftY, RightX, RightY, LeftTrigger, Ri
 /// frame sees, so "went down this frame" is true in exactly one frame per press.
 class Input {
  public:
-  bool GetKey(Key key) const { return held_[Index(key)] != 0; }
-  bool GetKeyDown(Key key) const { return down_[Index(key)] != 0; }
-  bool GetKeyUp(Key key) const { return up_[Index(key)] != 0; }
+  bool GetKey(Key key) const { return keys_.held[Index(key)] != 0; }
+  bool GetKeyDown(Key key) const { return keys_.down[Index(key)] != 0; }
+  bool GetKeyUp(Key key) const { return keys_.up[Index(key)] != 0; }
   /// The platform's back key (Escape on desktop, the back button on phones).
   bool GetBackKey() const { return GetKey(Key::Escape); }
   bool GetBackKeyDown() const { return GetKeyDown(Key::Escape); }
 
-  /// A device key event. A press and release between two frames still counts as a press.
+  /// A device key event. A press and release between two frames still counts as a press (down
+  /// and up in the same frame); so does a release and a new press.
   void SetDeviceKey(Key key, bool down);
   /// A scripted hold, combined with the device state.
   void SetScriptedKey(Key key, bool down);
-  /// Drops every device key (focus lost: keys released outside the window never report up).
+  /// Drops every device key, mouse button and gamepad input (focus lost: what is released
+  /// outside the window never reports up). Scripted holds and fingers stay.
   void ReleaseDeviceKeys();
 
   // ---- pointer: the mouse and the fingers ----
@@ -84,17 +87,21 @@ class Input {
 
   // ---- gamepad (the first one connected) ----
   bool gamepadConnected() const { return gamepadConnected_; }
-  /// -1..1 for sticks (y up), 0..1 for triggers; small dead zone applied.
-  float GetGamepadAxis(GamepadAxis axis) const { return pad_[static_cast<size_t>(axis)]; }
-  bool GetGamepadButton(GamepadButton b) const { return padHeld_[static_cast<size_t>(b)] != 0; }
-  bool GetGamepadButtonDown(GamepadButton b) const { return padDown_[static_cast<size_t>(b)] != 0; }
+  /// -1..1 for sticks (y up), 0..1 for triggers. Sticks have a round dead zone of 0.15 and
+  /// triggers one of 0.05, each rescaled so the value grows from 0 at its edge to 1.
+  float GetGamepadAxis(GamepadAxis axis) const { return padAxes_[static_cast<size_t>(axis)]; }
+  bool GetGamepadButton(GamepadButton b) const { return pad_.held[static_cast<size_t>(b)] != 0; }
+  bool GetGamepadButtonDown(GamepadButton b) const { return pad_.down[static_cast<size_t>(b)] != 0; }
+  bool GetGamepadButtonUp(GamepadButton b) const { return pad_.up[static_cast<size_t>(b)] != 0; }
 
   // ---- feeding, between frames ----
   void SetDeviceMousePosition(const glm::vec2& screen);
   void AddDeviceMouseMotion(const glm::vec2& delta);  ///< relative motion (y up)
   void SetDeviceMouseButton(int button, bool down);
   /// A finger went down, moved or (down == false) lifted. Device and scripted fingers share one
-  /// list; scripts use ids from 1000 up so they never collide with a device's.
+  /// list; scripts use ids from 1000 up so they never collide with a device's. A finger that
+  /// lands and lifts between two frames is seen as Began in one frame and Ended in the next; an
+  /// id that lands again while its lifted touch is still to be reported starts a new touch.
   void SetFinger(int fingerId, const glm::vec2& screen, bool down);
   void SetGamepadConnected(bool connected);
   void SetGamepadAxis(GamepadAxis axis, float value);
@@ -104,15 +111,28 @@ class Input {
   void BeginFrame();
 
  private:
-  static size_t Index(Key key) { return static_cast<size_t>(key); }
-  static constexpr size_t kCount = static_cast<size_t>(Key::Count);
-  std::array<uint8_t, kCount> device_{};
-  std::array<uint8_t, kCount> scripted_{};
-  std::array<uint8_t, kCount> pressLatch_{};
-  std::array<uint8_t, kCount> held_{};
-  std::array<uint8_t, kCount> down_{};
-  std::array<uint8_t, kCount> up_{};
-
+  /// Held/down/up of N buttons: the live state between frames and the copy fixed for a frame.
+  template <size_t N>
+  struct ButtonSet {
+    std::array<uint8_t, N> live{};
+    std::array<uint8_t, N> pressed{};   // went down since the last frame
+    std::array<uint8_t, N> released{};  // went up since the last frame
+    std::array<uint8_t, N> held{};
+    std::array<uint8_t, N> down{};
+    std::array<uint8_t, N> up{};
+    void Set(size_t i, bool on) {
+      if (on && !live[i]) pressed[i] = 1;
+      if (!on && live[i]) released[i] = 1;
+      live[i] = on ? 1 : 0;
+    }
+    void Fix() {
+      held = live;
+      down = pressed;
+      up = released;
+      pressed.fill(0);
+      released.fill(0);
+    }
+  };
   struct Finger {
     int id;
     glm::vec2 position;
@@ -120,29 +140,39 @@ class Input {
     bool down;
     bool began;  // went down since the last frame
   };
-  static constexpr int kMouseButtons = 3;
+  enum class PointerSource { Mouse, Finger };
+
+  static size_t Index(Key key) { return static_cast<size_t>(key); }
+  void UpdateKey(Key key);
+  void UpdatePrimaryButton();
+  static constexpr size_t kKeys = static_cast<size_t>(Key::Count);
+  static constexpr size_t kMouseButtons = 3;
+  static constexpr size_t kPadButtons = static_cast<size_t>(GamepadButton::Count);
+  static constexpr size_t kPadAxes = static_cast<size_t>(GamepadAxis::Count);
+
+  std::array<uint8_t, kKeys> deviceKeys_{};
+  std::array<uint8_t, kKeys> scriptedKeys_{};
+  ButtonSet<kKeys> keys_;
+
   glm::vec2 pointer_{0.0f};
-  glm::vec2 devicePointer_{0.0f};
-  glm::vec2 lastFramePointer_{0.0f};
   glm::vec2 pointerDelta_{0.0f};
+  PointerSource pointerSource_ = PointerSource::Mouse;
+  int pointerFinger_ = -1;  // the finger the pointer followed last frame
+  glm::vec2 devicePointer_{0.0f};
+  bool mouseMoved_ = false;  // since the last frame
   glm::vec2 rawMotion_{0.0f};
   glm::vec2 frameRawMotion_{0.0f};
   std::array<uint8_t, kMouseButtons> mouseDevice_{};
-  std::array<uint8_t, kMouseButtons> mouseLatch_{};
-  std::array<uint8_t, kMouseButtons> mouseHeld_{};
-  std::array<uint8_t, kMouseButtons> mouseDown_{};
-  std::array<uint8_t, kMouseButtons> mouseUp_{};
+  ButtonSet<kMouseButtons> mouse_;
   std::vector<Finger> fingers_;
   std::vector<Touch> touches_;
   bool cursorVisible_ = true;
   CursorLockMode cursorLock_ = CursorLockMode::None;
+
   bool gamepadConnected_ = false;
-  std::array<float, static_cast<size_t>(GamepadAxis::Count)> pad_{};
-  std::array<float, static_cast<size_t>(GamepadAxis::Count)> padDevice_{};
-  std::array<uint8_t, static_cast<size_t>(GamepadButton::Count)> padDeviceButtons_{};
-  std::array<uint8_t, static_cast<size_t>(GamepadButton::Count)> padLatch_{};
-  std::array<uint8_t, static_cast<size_t>(GamepadButton::Count)> padHeld_{};
-  std::array<uint8_t, static_cast<size_t>(GamepadButton::Count)> padDown_{};
+  std::array<float, kPadAxes> padDevice_{};
+  std::array<float, kPadAxes> padAxes_{};
+  ButtonSet<kPadButtons> pad_;
 };
 
 }  // namespace engine

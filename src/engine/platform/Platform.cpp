@@ -1,8 +1,13 @@
 #include "engine/platform/Platform.h"
 
+#include <algorithm>
+#include <vector>
+
 #include <SDL.h>
 
+#include "engine/core/Engine.h"
 #include "engine/input/Input.h"
+#include "engine/services/Haptics.h"
 #include "engine/services/Log.h"
 
 namespace engine {
@@ -53,6 +58,67 @@ Key KeyFromScancode(SDL_Scancode sc) {
   }
 }
 
+int MouseButtonIndex(Uint8 sdlButton) {
+  switch (sdlButton) {
+    case SDL_BUTTON_LEFT: return 0;
+    case SDL_BUTTON_RIGHT: return 1;
+    case SDL_BUTTON_MIDDLE: return 2;
+    default: return -1;
+  }
+}
+
+bool GamepadButtonFromSdl(Uint8 b, GamepadButton* out) {
+  switch (static_cast<SDL_GameControllerButton>(b)) {
+    case SDL_CONTROLLER_BUTTON_A: *out = GamepadButton::South; return true;
+    case SDL_CONTROLLER_BUTTON_B: *out = GamepadButton::East; return true;
+    case SDL_CONTROLLER_BUTTON_X: *out = GamepadButton::West; return true;
+    case SDL_CONTROLLER_BUTTON_Y: *out = GamepadButton::North; return true;
+    case SDL_CONTROLLER_BUTTON_LEFTSHOULDER: *out = GamepadButton::LeftShoulder; return true;
+    case SDL_CONTROLLER_BUTTON_RIGHTSHOULDER: *out = GamepadButton::RightShoulder; return true;
+    case SDL_CONTROLLER_BUTTON_BACK: *out = GamepadButton::Back; return true;
+    case SDL_CONTROLLER_BUTTON_START: *out = GamepadButton::Start; return true;
+    case SDL_CONTROLLER_BUTTON_LEFTSTICK: *out = GamepadButton::LeftStick; return true;
+    case SDL_CONTROLLER_BUTTON_RIGHTSTICK: *out = GamepadButton::RightStick; return true;
+    case SDL_CONTROLLER_BUTTON_DPAD_UP: *out = GamepadButton::DpadUp; return true;
+    case SDL_CONTROLLER_BUTTON_DPAD_DOWN: *out = GamepadButton::DpadDown; return true;
+    case SDL_CONTROLLER_BUTTON_DPAD_LEFT: *out = GamepadButton::DpadLeft; return true;
+    case SDL_CONTROLLER_BUTTON_DPAD_RIGHT: *out = GamepadButton::DpadRight; return true;
+    default: return false;
+  }
+}
+
+/// Sticks -1..1 with y up (SDL's y points down), triggers 0..1.
+bool GamepadAxisFromSdl(Uint8 axis, Sint16 value, GamepadAxis* out, float* scaled) {
+  const float v = std::max(-1.0f, static_cast<float>(value) / 32767.0f);
+  switch (static_cast<SDL_GameControllerAxis>(axis)) {
+    case SDL_CONTROLLER_AXIS_LEFTX:
+      *out = GamepadAxis::LeftX;
+      *scaled = v;
+      return true;
+    case SDL_CONTROLLER_AXIS_LEFTY:
+      *out = GamepadAxis::LeftY;
+      *scaled = -v;
+      return true;
+    case SDL_CONTROLLER_AXIS_RIGHTX:
+      *out = GamepadAxis::RightX;
+      *scaled = v;
+      return true;
+    case SDL_CONTROLLER_AXIS_RIGHTY:
+      *out = GamepadAxis::RightY;
+      *scaled = -v;
+      return true;
+    case SDL_CONTROLLER_AXIS_TRIGGERLEFT:
+      *out = GamepadAxis::LeftTrigger;
+      *scaled = std::max(0.0f, v);
+      return true;
+    case SDL_CONTROLLER_AXIS_TRIGGERRIGHT:
+      *out = GamepadAxis::RightTrigger;
+      *scaled = std::max(0.0f, v);
+      return true;
+    default: return false;
+  }
+}
+
 class SdlUrlOpener final : public UrlOpener {
  public:
   bool Open(std::string_view url) override {
@@ -63,7 +129,7 @@ class SdlUrlOpener final : public UrlOpener {
 
 class HeadlessPlatform final : public Platform {
  public:
-  bool PumpEvents(Input&) override { return true; }
+  bool PumpEvents(Engine&) override { return true; }  // the screen stays 1280 x 720
   void Present() override {}
   bool windowed() const override { return false; }
   int width() const override { return 1280; }
@@ -77,12 +143,17 @@ class HeadlessPlatform final : public Platform {
 class SdlPlatform final : public Platform {
  public:
   ~SdlPlatform() override {
+    if (pad_) {
+      if (engine_) Haptics::Of(*engine_).rumble = nullptr;
+      SDL_GameControllerClose(pad_);
+    }
     if (context_) SDL_GL_DeleteContext(context_);
     if (window_) SDL_DestroyWindow(window_);
     SDL_QuitSubSystem(SDL_INIT_VIDEO | SDL_INIT_GAMECONTROLLER);
   }
 
-  bool Open(const WindowOptions& o, Log& log, std::string* error) {
+  /// `gl` false: a window without a GL context (the dummy driver has none).
+  bool Open(const WindowOptions& o, Log& log, std::string* error, bool gl = true) {
     if (SDL_InitSubSystem(SDL_INIT_VIDEO | SDL_INIT_GAMECONTROLLER) != 0) {
       *error = std::string("cannot start the video system: ") + SDL_GetError();
       return false;
@@ -93,7 +164,8 @@ class SdlPlatform final : public Platform {
     SDL_GL_SetAttribute(SDL_GL_CONTEXT_MINOR_VERSION, o.gles ? 0 : 3);
     SDL_GL_SetAttribute(SDL_GL_DOUBLEBUFFER, 1);
     SDL_GL_SetAttribute(SDL_GL_DEPTH_SIZE, 24);
-    Uint32 flags = SDL_WINDOW_OPENGL | SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI;
+    Uint32 flags = SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI;
+    if (gl) flags |= SDL_WINDOW_OPENGL;
     if (o.fullscreen) flags |= SDL_WINDOW_FULLSCREEN_DESKTOP;
     window_ = SDL_CreateWindow(o.title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
                                o.width, o.height, flags);
@@ -101,13 +173,17 @@ class SdlPlatform final : public Platform {
       *error = std::string("cannot open a window: ") + SDL_GetError();
       return false;
     }
+    fullscreen_ = o.fullscreen;
+    if (!gl) {
+      hasFocus_ = (SDL_GetWindowFlags(window_) & SDL_WINDOW_INPUT_FOCUS) != 0;
+      return true;
+    }
     context_ = SDL_GL_CreateContext(window_);
     if (!context_) {
       *error = std::string("cannot create an ") + (o.gles ? "OpenGL ES 3.0" : "OpenGL 3.3 core") +
                " context: " + SDL_GetError();
       return false;
     }
-    fullscreen_ = o.fullscreen;
     gles_ = o.gles;
     SDL_GL_SetSwapInterval(1);
     clearColor_ = reinterpret_cast<GlClearColor>(SDL_GL_GetProcAddress("glClearColor"));
@@ -128,7 +204,13 @@ class SdlPlatform final : public Platform {
     return true;
   }
 
-  bool PumpEvents(Input& input) override {
+  bool PumpEvents(Engine& engine) override {
+    Input& input = engine.input();
+    if (engine_ != &engine) Bind(engine);
+    ApplyCursor(input);
+    if (engine.screen().fullscreen != fullscreen_)
+      SetFullscreen(engine, engine.screen().fullscreen);
+    releasedSlots_.clear();
     SDL_Event ev;
     bool keepRunning = true;
     while (SDL_PollEvent(&ev)) {
@@ -138,18 +220,71 @@ class SdlPlatform final : public Platform {
           break;
         case SDL_KEYDOWN:
           if (ev.key.repeat) break;
-          if (ev.key.keysym.scancode == SDL_SCANCODE_F11) ToggleFullscreen();
+          if (ev.key.keysym.scancode == SDL_SCANCODE_F11) SetFullscreen(engine, !fullscreen_);
           input.SetDeviceKey(KeyFromScancode(ev.key.keysym.scancode), true);
           break;
         case SDL_KEYUP:
           input.SetDeviceKey(KeyFromScancode(ev.key.keysym.scancode), false);
           break;
+        case SDL_MOUSEMOTION: {
+          if (ev.motion.which == SDL_TOUCH_MOUSEID) break;  // a finger, seen as one below
+          const glm::vec2 scale = PixelScale();
+          input.SetDeviceMousePosition(
+              ToScreen(static_cast<float>(ev.motion.x), static_cast<float>(ev.motion.y)));
+          input.AddDeviceMouseMotion({static_cast<float>(ev.motion.xrel) * scale.x,
+                                      -static_cast<float>(ev.motion.yrel) * scale.y});
+          break;
+        }
+        case SDL_MOUSEBUTTONDOWN:
+        case SDL_MOUSEBUTTONUP:
+          if (ev.button.which == SDL_TOUCH_MOUSEID) break;
+          input.SetDeviceMousePosition(
+              ToScreen(static_cast<float>(ev.button.x), static_cast<float>(ev.button.y)));
+          input.SetDeviceMouseButton(MouseButtonIndex(ev.button.button),
+                                     ev.type == SDL_MOUSEBUTTONDOWN);
+          break;
+        case SDL_FINGERDOWN:
+        case SDL_FINGERMOTION:
+        case SDL_FINGERUP: MapFinger(ev.tfinger, ev.type, input); break;
+        case SDL_CONTROLLERDEVICEADDED:
+          if (!pad_) OpenPad(engine, ev.cdevice.which);
+          break;
+        case SDL_CONTROLLERDEVICEREMOVED:
+          if (pad_ && ev.cdevice.which == padId_) {
+            ClosePad(engine);
+            OpenAnyPad(engine);
+          }
+          break;
+        case SDL_CONTROLLERAXISMOTION: {
+          GamepadAxis axis{};
+          float value = 0.0f;
+          if (pad_ && ev.caxis.which == padId_ &&
+              GamepadAxisFromSdl(ev.caxis.axis, ev.caxis.value, &axis, &value)) {
+            input.SetGamepadAxis(axis, value);
+          }
+          break;
+        }
+        case SDL_CONTROLLERBUTTONDOWN:
+        case SDL_CONTROLLERBUTTONUP: {
+          GamepadButton button{};
+          if (pad_ && ev.cbutton.which == padId_ &&
+              GamepadButtonFromSdl(ev.cbutton.button, &button)) {
+            input.SetGamepadButton(button, ev.type == SDL_CONTROLLERBUTTONDOWN);
+          }
+          break;
+        }
         case SDL_WINDOWEVENT:
           if (ev.window.event == SDL_WINDOWEVENT_FOCUS_LOST) {
             hasFocus_ = false;
             input.ReleaseDeviceKeys();
+            engine.SetApplicationFocus(false);
           } else if (ev.window.event == SDL_WINDOWEVENT_FOCUS_GAINED) {
             hasFocus_ = true;
+            engine.SetApplicationFocus(true);
+          } else if (ev.window.event == SDL_WINDOWEVENT_SIZE_CHANGED) {
+            SyncScreen(engine);
+          } else if (ev.window.event == SDL_WINDOWEVENT_DISPLAY_CHANGED) {
+            SyncDpi(engine);
           }
           break;
         default:
@@ -160,27 +295,14 @@ class SdlPlatform final : public Platform {
   }
 
   void Present() override {
-    int w = 0;
-    int h = 0;
-    SDL_GL_GetDrawableSize(window_, &w, &h);
-    viewport_(0, 0, w, h);
-    // The night sky behind everything until the renderer draws a scene.
-    clearColor_(0.02f, 0.02f, 0.035f, 1.0f);
-    clear_(kGlColorBufferBit | kGlDepthBufferBit);
+    if (!context_) return;
+    // The renderer (FramePhase::Render) has drawn the whole frame, background included.
     SDL_GL_SwapWindow(window_);
   }
 
   bool windowed() const override { return true; }
-  int width() const override {
-    int w = 0;
-    SDL_GL_GetDrawableSize(window_, &w, nullptr);
-    return w;
-  }
-  int height() const override {
-    int h = 0;
-    SDL_GL_GetDrawableSize(window_, nullptr, &h);
-    return h;
-  }
+  int width() const override { return DrawableSize().x; }
+  int height() const override { return DrawableSize().y; }
   bool hasFocus() const override { return hasFocus_; }
   void KeepScreenAwake(bool on) override {
     if (on) {
@@ -193,10 +315,149 @@ class SdlPlatform final : public Platform {
   std::string contextDescription() const override { return description_; }
 
  private:
-  void ToggleFullscreen() {
-    fullscreen_ = !fullscreen_;
-    SDL_SetWindowFullscreen(window_, fullscreen_ ? SDL_WINDOW_FULLSCREEN_DESKTOP : 0);
+  /// First pump with this engine: the screen takes the window's size, density and mode.
+  void Bind(Engine& engine) {
+    engine_ = &engine;
+    engine.screen().fullscreen = fullscreen_;
+    SyncScreen(engine);
+    SyncDpi(engine);
+    if (hasFocus_ != engine.applicationHasFocus()) engine.SetApplicationFocus(hasFocus_);
+    if (pad_) InstallRumble(engine);
   }
+
+  void SetFullscreen(Engine& engine, bool on) {
+    fullscreen_ = on;
+    engine.screen().fullscreen = on;
+    SDL_SetWindowFullscreen(window_, on ? SDL_WINDOW_FULLSCREEN_DESKTOP : 0);
+    SyncScreen(engine);
+  }
+
+  /// Cursor lock and visibility as the last frame left them.
+  void ApplyCursor(const Input& input) {
+    const bool relative = input.cursorLockState() == CursorLockMode::Locked;
+    if (relative != relative_) {
+      relative_ = relative;
+      SDL_SetRelativeMouseMode(relative ? SDL_TRUE : SDL_FALSE);
+    }
+    if (input.cursorVisible() != cursorShown_) {
+      cursorShown_ = input.cursorVisible();
+      SDL_ShowCursor(cursorShown_ ? SDL_ENABLE : SDL_DISABLE);
+    }
+  }
+
+  glm::ivec2 DrawableSize() const {
+    glm::ivec2 size{0, 0};
+    if (context_) {
+      SDL_GL_GetDrawableSize(window_, &size.x, &size.y);
+    } else {
+      SDL_GetWindowSizeInPixels(window_, &size.x, &size.y);
+    }
+    return size;
+  }
+
+  void SyncScreen(Engine& engine) {
+    const glm::ivec2 size = DrawableSize();
+    if (size.x > 0 && size.y > 0) engine.screen().Resize(size.x, size.y);
+  }
+
+  void SyncDpi(Engine& engine) {
+    float dpi = 0.0f;
+    if (SDL_GetDisplayDPI(SDL_GetWindowDisplayIndex(window_), &dpi, nullptr, nullptr) == 0 &&
+        dpi > 0.0f) {
+      engine.screen().dpi = dpi;
+    }
+  }
+
+  /// Drawable pixels per window coordinate (2 on a HiDPI screen).
+  glm::vec2 PixelScale() const {
+    int w = 0;
+    int h = 0;
+    SDL_GetWindowSize(window_, &w, &h);
+    const glm::ivec2 d = DrawableSize();
+    return {w > 0 ? static_cast<float>(d.x) / static_cast<float>(w) : 1.0f,
+            h > 0 ? static_cast<float>(d.y) / static_cast<float>(h) : 1.0f};
+  }
+
+  /// SDL's window coordinates (origin top left) to screen pixels (origin bottom left).
+  glm::vec2 ToScreen(float x, float y) const {
+    const glm::vec2 scale = PixelScale();
+    return {x * scale.x, static_cast<float>(DrawableSize().y) - y * scale.y};
+  }
+
+  /// Fingers get the smallest free id from 0; an id freed in this pump is reused only in a
+  /// later one, so a lifted touch and a new one never share an id in the same frame.
+  void MapFinger(const SDL_TouchFingerEvent& f, Uint32 type, Input& input) {
+    const glm::ivec2 size = DrawableSize();
+    const glm::vec2 screen{f.x * static_cast<float>(size.x),
+                           (1.0f - f.y) * static_cast<float>(size.y)};
+    auto it = std::find_if(fingers_.begin(), fingers_.end(), [&](const FingerSlot& s) {
+      return s.touch == f.touchId && s.finger == f.fingerId;
+    });
+    if (type == SDL_FINGERDOWN && it == fingers_.end()) {
+      int slot = 0;
+      const auto taken = [&](int id) {
+        return std::any_of(fingers_.begin(), fingers_.end(),
+                           [&](const FingerSlot& s) { return s.slot == id; }) ||
+               std::find(releasedSlots_.begin(), releasedSlots_.end(), id) != releasedSlots_.end();
+      };
+      while (taken(slot)) ++slot;
+      fingers_.push_back({f.touchId, f.fingerId, slot});
+      input.SetFinger(slot, screen, true);
+      return;
+    }
+    if (it == fingers_.end()) return;  // a finger that went down before the window saw it
+    const int slot = it->slot;
+    if (type == SDL_FINGERUP) {
+      fingers_.erase(it);
+      releasedSlots_.push_back(slot);
+      input.SetFinger(slot, screen, false);
+    } else {
+      input.SetFinger(slot, screen, true);
+    }
+  }
+
+  void OpenPad(Engine& engine, int deviceIndex) {
+    pad_ = SDL_GameControllerOpen(deviceIndex);
+    if (!pad_) {
+      engine.log().Warning(std::string("cannot open the gamepad: ") + SDL_GetError());
+      return;
+    }
+    padId_ = SDL_JoystickInstanceID(SDL_GameControllerGetJoystick(pad_));
+    engine.input().SetGamepadConnected(true);
+    InstallRumble(engine);
+  }
+
+  void OpenAnyPad(Engine& engine) {
+    for (int i = 0; i < SDL_NumJoysticks() && !pad_; ++i) {
+      if (SDL_IsGameController(i)) OpenPad(engine, i);
+    }
+  }
+
+  void ClosePad(Engine& engine) {
+    Haptics::Of(engine).rumble = nullptr;
+    SDL_GameControllerClose(pad_);
+    pad_ = nullptr;
+    padId_ = -1;
+    engine.input().SetGamepadConnected(false);
+  }
+
+  void InstallRumble(Engine& engine) {
+    if (!SDL_GameControllerHasRumble(pad_)) return;
+    Haptics::Of(engine).rumble = [this](float low, float high, int ms) {
+      if (!pad_) return;
+      const auto strength = [](float v) {
+        return static_cast<Uint16>(std::clamp(v, 0.0f, 1.0f) * 65535.0f);
+      };
+      SDL_GameControllerRumble(pad_, strength(low), strength(high),
+                               static_cast<Uint32>(std::max(ms, 0)));
+    };
+  }
+
+  struct FingerSlot {
+    SDL_TouchID touch;
+    SDL_FingerID finger;
+    int slot;
+  };
 
   SDL_Window* window_ = nullptr;
   SDL_GLContext context_ = nullptr;
@@ -207,6 +468,13 @@ class SdlPlatform final : public Platform {
   bool fullscreen_ = false;
   bool gles_ = false;
   bool hasFocus_ = true;
+  Engine* engine_ = nullptr;  // the engine pumped last; it outlives the platform
+  bool relative_ = false;
+  bool cursorShown_ = true;
+  std::vector<FingerSlot> fingers_;
+  std::vector<int> releasedSlots_;
+  SDL_GameController* pad_ = nullptr;
+  SDL_JoystickID padId_ = -1;
 };
 
 }  // namespace
@@ -217,6 +485,14 @@ std::unique_ptr<Platform> Platform::CreateWindowed(const WindowOptions& options,
                                                    std::string* error) {
   auto p = std::make_unique<SdlPlatform>();
   if (!p->Open(options, log, error)) return nullptr;
+  return p;
+}
+
+std::unique_ptr<Platform> Platform::CreateDummyWindow(const WindowOptions& options, Log& log,
+                                                      std::string* error) {
+  SDL_SetHint(SDL_HINT_VIDEODRIVER, "dummy");
+  auto p = std::make_unique<SdlPlatform>();
+  if (!p->Open(options, log, error, false)) return nullptr;
   return p;
 }
 

@@ -7,7 +7,7 @@
 
 namespace engine {
 
-class Input;
+class Engine;
 class Log;
 
 struct WindowOptions {
@@ -29,9 +29,21 @@ class Platform {
   /// A real window with a GL context; returns null with a reason in `error`.
   static std::unique_ptr<Platform> CreateWindowed(const WindowOptions& options, Log& log,
                                                   std::string* error);
+  /// A window on SDL's "dummy" video driver, without GL: no display needed, Present draws
+  /// nothing, and device events queued in SDL are mapped as in a real window. For tests of the
+  /// device mapping; returns null with a reason in `error`.
+  static std::unique_ptr<Platform> CreateDummyWindow(const WindowOptions& options, Log& log,
+                                                     std::string* error);
+  /// A hidden GL context on SDL's offscreen video driver (EGL), options.width × height: no
+  /// display needed, no window shows, no device events (input comes from scripts). For
+  /// screenshots of headless runs and GL tests; returns null with a reason in `error`.
+  static std::unique_ptr<Platform> CreateOffscreen(const WindowOptions& options, Log& log,
+                                                   std::string* error);
 
-  /// Feeds pending device events to `input`. Returns false when the player closed the window.
-  virtual bool PumpEvents(Input& input) = 0;
+  /// Called once between frames: applies the cursor state the last frame asked for, then feeds
+  /// pending device events to the engine's input, screen, focus and haptics (the engine must
+  /// outlive the platform). Returns false when the player closed the window.
+  virtual bool PumpEvents(Engine& engine) = 0;
   /// Shows the frame that was drawn.
   virtual void Present() = 0;
   virtual bool windowed() const = 0;

@@ -7,11 +7,15 @@
 #define STBI_ONLY_PNG
 #define STBI_ONLY_JPEG
 #include <stb/stb_image.h>
+#define STB_IMAGE_WRITE_IMPLEMENTATION
+#include <stb/stb_image_write.h>
 
 namespace engine {
 
 namespace {
-uint8_t ToByte(float v) { return static_cast<uint8_t>(std::clamp(v, 0.0f, 1.0f) * 255.0f + 0.5f); }
+uint8_t ToByte(float v) {
+  return static_cast<uint8_t>(std::clamp(v, 0.0f, 1.0f) * 255.0f + 0.5f);
+}
 
 std::shared_ptr<Texture> FromStb(unsigned char* data, int w, int h, std::string* error) {
   if (!data) {
@@ -23,7 +27,8 @@ std::shared_ptr<Texture> FromStb(unsigned char* data, int w, int h, std::string*
   auto& px = tex->mutablePixels();
   const size_t row = static_cast<size_t>(w) * 4;
   for (int y = 0; y < h; ++y) {
-    std::memcpy(&px[static_cast<size_t>(h - 1 - y) * row], data + static_cast<size_t>(y) * row, row);
+    std::memcpy(&px[static_cast<size_t>(h - 1 - y) * row], data + static_cast<size_t>(y) * row,
+                row);
   }
   stbi_image_free(data);
   return tex;
@@ -45,8 +50,7 @@ std::shared_ptr<Texture> Texture::Load(const std::string& path, std::string* err
 
 std::shared_ptr<Texture> Texture::Decode(const uint8_t* bytes, size_t size, std::string* error) {
   int w = 0, h = 0, n = 0;
-  unsigned char* data =
-      stbi_load_from_memory(bytes, static_cast<int>(size), &w, &h, &n, 4);
+  unsigned char* data = stbi_load_from_memory(bytes, static_cast<int>(size), &w, &h, &n, 4);
   return FromStb(data, w, h, error);
 }
 
@@ -69,6 +73,20 @@ void Texture::SetPixel(int x, int y, const glm::vec4& c) {
 bool Texture::CopyPixels(const Texture& from) {
   if (from.width_ != width_ || from.height_ != height_) return false;
   pixels_ = from.pixels_;
+  return true;
+}
+
+bool Texture::SavePng(const std::string& path, std::string* error) const {
+  // PNG rows run top to bottom; textures keep the bottom row first.
+  const size_t row = static_cast<size_t>(width_) * 4;
+  std::vector<uint8_t> flipped(pixels_.size());
+  for (int y = 0; y < height_; ++y) {
+    std::memcpy(&flipped[static_cast<size_t>(height_ - 1 - y) * row], &pixels_[y * row], row);
+  }
+  if (!stbi_write_png(path.c_str(), width_, height_, 4, flipped.data(), static_cast<int>(row))) {
+    if (error) *error = "cannot write the PNG file '" + path + "'";
+    return false;
+  }
   return true;
 }
 

@@ -7,6 +7,8 @@
 
 #include <glm/glm.hpp>
 
+#include "engine/render/GpuSlot.h"
+
 namespace engine {
 
 enum class FilterMode { Point, Bilinear };
@@ -40,9 +42,11 @@ class Texture {
   FilterMode filter = FilterMode::Bilinear;
   WrapMode wrap = WrapMode::Repeat;
 
-  /// The renderer's copy (owned and updated by the renderer only).
-  mutable uint32_t gpuHandle = 0;
-  mutable uint64_t gpuVersion = 0;
+  /// The renderer's copy (owned and updated by the renderer only; copies start without one).
+  mutable GpuSlot gpu;
+
+  /// Writes the image as a PNG file; false with a reason in `error`.
+  bool SavePng(const std::string& path, std::string* error) const;
 
  private:
   int width_;
@@ -56,14 +60,15 @@ struct Sprite {
   static constexpr const char* kAssetKind = "Sprite";
 
   std::shared_ptr<Texture> texture;
-  glm::vec4 rect{0, 0, 0, 0};    ///< x, y, width, height in texture pixels
-  glm::vec2 pivot{0.5f, 0.5f};   ///< within the rect, 0..1
+  glm::vec4 rect{0, 0, 0, 0};   ///< x, y, width, height in texture pixels
+  glm::vec2 pivot{0.5f, 0.5f};  ///< within the rect, 0..1
   float pixelsPerUnit = 100.0f;
   /// Nine-slice borders in pixels (left, bottom, right, top); zero for none.
   glm::vec4 border{0, 0, 0, 0};
 
   static std::shared_ptr<Sprite> Create(std::shared_ptr<Texture> texture, glm::vec4 rect,
-                                        glm::vec2 pivot = {0.5f, 0.5f}, float pixelsPerUnit = 100.0f);
+                                        glm::vec2 pivot = {0.5f, 0.5f},
+                                        float pixelsPerUnit = 100.0f);
 };
 
 }  // namespace engine

@@ -2,6 +2,7 @@
 
 #include "engine/scene/JsonDoc.h"
 
+#include <cassert>
 #include <deque>
 #include <fstream>
 #include <sstream>
@@ -295,6 +296,9 @@ class Builder {
     std::vector<FieldInfo> fields = CollectFields(c);
     size_t used = 0;
     for (const FieldInfo& f : fields) {
+      // "type" and "enabled" belong to the component entry itself.
+      assert(std::string_view(f.name) != "type" && std::string_view(f.name) != "enabled" &&
+             "a component field may not be called type or enabled");
       const json value = entry.Get(f.name);
       if (!value.exists()) continue;
       ++used;

@@ -1,0 +1,118 @@
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <mutex>
+#include <span>
+#include <string>
+#include <vector>
+
+namespace engine {
+
+class AudioClip;
+class AudioListener;
+class AudioSource;
+class Engine;
+
+/// Where the mixed sound goes.
+enum class AudioOutput {
+  None,     ///< nowhere; playback positions follow real time (headless runs, the default)
+  Device,   ///< an SDL audio device pulls mixed sound on its own thread
+  Capture,  ///< nothing moves until Render() is called (tests render exact frames)
+};
+
+/// What the game side tells the mixer about one playing voice.
+struct VoiceSettings {
+  float gainLeft = 1.0f;
+  float gainRight = 1.0f;
+  bool loop = false;
+  bool ignoreListenerPause = false;
+};
+
+/// The engine's mixer: voices (one per playing AudioSource), the global listener pause, and the
+/// output. All methods are for the main thread. The audio thread only touches the voice table
+/// (clip samples that no longer change, positions, gains) under the mixer's lock; it never sees
+/// a game object. Voices end (a clip that is over) on whichever side advances them; the owning
+/// source hears of it on the main thread, in FramePhase::Render, or at once after Render().
+class AudioMixer {
+ public:
+  static constexpr int kFrequency = 48000;
+  static constexpr int kChannels = 2;
+
+  AudioMixer();
+  ~AudioMixer();
+  AudioMixer(const AudioMixer&) = delete;
+  AudioMixer& operator=(const AudioMixer&) = delete;
+
+  /// The engine's mixer, created on first use (then it hooks into FramePhase::Render) and
+  /// destroyed with the engine.
+  static AudioMixer& Of(Engine& engine);
+
+  /// Starts sound on an SDL audio device (float32 stereo 48 kHz, ~10 ms buffer), on `driver`
+  /// or SDL's default. Without a usable device it falls back to SDL's silent "dummy" driver
+  /// with one log line; if even that fails, output stays None. Never fatal; returns whether a
+  /// device (real or dummy) is open.
+  bool OpenDevice(const char* driver = nullptr);
+  /// Switches to capture: playback moves only inside Render(). For tests.
+  void StartCapture();
+  AudioOutput output() const { return output_; }
+  /// The SDL driver in use ("pulseaudio", "dummy"), empty without a device.
+  const std::string& driverName() const { return driverName_; }
+
+  /// Capture only: mixes `out.size() / 2` stereo frames (interleaved), advancing every voice
+  /// that is not held; then tells the owners of voices that ended.
+  void Render(std::span<float> out);
+
+  /// The global listener pause: silences and holds every voice that does not ignore it.
+  /// Writes `listener_pause` to the trace on a change.
+  bool listenerPaused() const { return listenerPaused_; }
+  void SetListenerPaused(bool paused);
+
+  /// The listener heard through: the most recently enabled AudioListener still enabled.
+  AudioListener* listener() const { return listeners_.empty() ? nullptr : listeners_.back(); }
+  void AddListener(AudioListener* listener);
+  void RemoveListener(AudioListener* listener);
+
+  // Voices, for AudioSource. A voice starts at the clip's beginning; a zero id is "no voice".
+  uint32_t StartVoice(AudioSource& owner, std::shared_ptr<const AudioClip> clip,
+                      const VoiceSettings& settings);
+  /// Removes the voice without telling its owner.
+  void StopVoice(uint32_t id);
+  void SetVoicePaused(uint32_t id, bool paused);
+  void SetVoiceSettings(uint32_t id, const VoiceSettings& settings);
+  /// Playback position in seconds (0 for an unknown voice).
+  double VoiceTime(uint32_t id) const;
+  void SetVoiceTime(uint32_t id, double seconds);
+  size_t voiceCount() const;
+
+ private:
+  struct Voice;
+  struct Device;
+  struct Binding {
+    uint32_t id;
+    AudioSource* owner;
+  };
+
+  /// Once per frame: moves playback by the frame's real time when there is no output, hands
+  /// each source's current gains to its voice, and tells owners whose voices ended.
+  void Update();
+  /// Under the lock: mixes into `out` (zeroed first) and advances voices.
+  void MixLocked(float* out, int frames);
+  void AdvanceLocked(double now, double delta);
+  void FinishEnded();
+  Voice* FindLocked(uint32_t id);
+  const Voice* FindLocked(uint32_t id) const;
+
+  Engine* engine_ = nullptr;
+  AudioOutput output_ = AudioOutput::None;
+  std::string driverName_;
+  std::unique_ptr<Device> device_;
+  mutable std::mutex mutex_;       // guards voices_ and listenerPaused_ for the audio thread
+  std::vector<Voice> voices_;      // shared with the audio thread
+  bool listenerPaused_ = false;    // written under the lock
+  std::vector<Binding> bindings_;  // main thread only
+  std::vector<AudioListener*> listeners_;
+  uint32_t nextId_ = 1;
+};
+
+}  // namespace engine

@@ -1,0 +1,28 @@
+#include "engine/render/RenderSettings.h"
+
+#include "engine/core/Engine.h"
+#include "engine/scene/Reflect.h"
+
+namespace engine {
+
+RenderSettings* RenderSettings::Find(Engine& e) {
+  for (Scene* scene : {&e.activeScene(), &e.survivingScene()}) {
+    for (GameObject* root : scene->rootObjects()) {
+      if (!root->activeInHierarchy()) continue;
+      for (RenderSettings* s : root->GetComponentsInChildren<RenderSettings>()) {
+        if (s->isActiveAndEnabled()) return s;
+      }
+    }
+  }
+  return nullptr;
+}
+
+void RenderSettings::Reflect(Reflector& r) {
+  r.Field("ambientLight", ambientLight);
+  r.Field("fog", fog);
+  r.Field("fogColor", fogColor);
+  r.Field("fogStartDistance", fogStartDistance);
+  r.Field("fogEndDistance", fogEndDistance);
+}
+
+}  // namespace engine

@@ -1,0 +1,952 @@
+#include "engine/render/RenderSystem.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+#include <functional>
+#include <unordered_map>
+#include <unordered_set>
+
+#include <SDL.h>
+#include <glm/gtc/matrix_inverse.hpp>
+#include <glm/gtc/matrix_transform.hpp>
+#include <glm/gtc/type_ptr.hpp>
+
+#include "engine/core/Engine.h"
+#include "engine/render/Camera.h"
+#include "engine/render/GlApi.h"
+#include "engine/render/Light.h"
+#include "engine/render/MeshRenderer.h"
+#include "engine/render/ParticleSystem.h"
+#include "engine/render/RenderSettings.h"
+#include "engine/render/RenderShaders.h"
+#include "engine/render/SkinnedMeshRenderer.h"
+#include "engine/render/Texture.h"
+
+namespace engine {
+
+namespace {
+
+using namespace engine::gl;  // NOLINT(google-build-using-namespace): GL names in this file only
+
+constexpr int kMaxLights = 8;
+constexpr float kStaticCell = 16.0f;  // metres; static geometry merges per material and cell
+constexpr float kMaxStaticEdge =
+    1.5f;  // metres; merged triangles are split down to this for lighting
+
+/// The vertex every scene draw uses.
+struct Vertex {
+  glm::vec3 position;
+  glm::vec3 normal;
+  glm::vec2 uv;
+  glm::vec4 color;
+};
+
+glm::vec3 ToLinear(const glm::vec3& c) {
+  return c * c;
+}
+
+uint64_t NextRendererId() {
+  static uint64_t next = 0;
+  return ++next;
+}
+
+/// Six planes of a view-projection matrix; a box outside any of them is not drawn.
+struct Frustum {
+  glm::vec4 planes[6];
+
+  explicit Frustum(const glm::mat4& m) {
+    const glm::mat4 t = glm::transpose(m);
+    planes[0] = t[3] + t[0];
+    planes[1] = t[3] - t[0];
+    planes[2] = t[3] + t[1];
+    planes[3] = t[3] - t[1];
+    planes[4] = t[3] + t[2];
+    planes[5] = t[3] - t[2];
+  }
+
+  bool Sees(const Bounds& b) const {
+    const glm::vec3 c = b.center(), e = b.size() * 0.5f;
+    for (const glm::vec4& p : planes) {
+      const float r = e.x * std::abs(p.x) + e.y * std::abs(p.y) + e.z * std::abs(p.z);
+      if (glm::dot(glm::vec3(p), c) + p.w < -r) return false;
+    }
+    return true;
+  }
+};
+
+struct SceneUniforms {
+  GLint model, viewProj, normalMatrix, texST, tex, baseColor, emission, ambient, lit, lightCount,
+      lightPos, lightDir, lightColor, camPos, fog, fogColor;
+};
+
+/// One thing to draw in a camera's pass.
+struct DrawItem {
+  const Material* material;
+  GLuint vertexArray;
+  GLsizei indexCount;
+  glm::mat4 model;
+  Bounds bounds;
+  int sortingOrder;
+  float distance;
+  bool mirrored;  // negative scale: the winding flips
+};
+
+}  // namespace
+
+struct RenderSystem::Impl {
+  Engine* engine = nullptr;
+  Api gl{};
+  uint64_t id = 0;
+  RenderStats stats;
+  bool ready = false;
+
+  GLuint sceneProgram = 0;
+  GLuint uiProgram = 0;
+  SceneUniforms su{};
+  GLint uiMvp = -1, uiTex = -1;
+  Texture white{1, 1};
+  std::shared_ptr<Texture> dot;
+  GpuSlot ui;  // the UI draw list's stream buffers
+  Material particleDefault{"Particle", glm::vec4(1.0f), false};
+
+  // This frame's gathered scene.
+  std::vector<Camera*> cameras;
+  std::vector<MeshRenderer*> meshes;
+  std::vector<MeshRenderer*> statics;
+  std::vector<SkinnedMeshRenderer*> skinned;
+  std::vector<ParticleSystem*> particles;
+  std::vector<Light*> lights;
+  RenderSettings* settings = nullptr;
+
+  struct StaticBatch {
+    std::shared_ptr<Material> material;
+    GpuSlot gpu;
+    GLsizei indexCount = 0;
+    Bounds bounds;
+  };
+  std::vector<std::unique_ptr<StaticBatch>> batches;
+  uint64_t staticSignature = 0;
+  int mergedRenderers = 0;
+
+  std::vector<DrawItem> opaque, transparent;
+  std::vector<Vertex> scratch;
+  std::vector<glm::vec3> skinPositions, skinNormals;
+  std::vector<Bounds> skinnedBounds;
+
+  ~Impl() {
+    if (!ready || !SDL_GL_GetCurrentContext()) return;  // the context and its objects are gone
+    for (auto& b : batches) Free(b->gpu.gl);
+    Free(ui.gl);
+    Free(white.gpu.gl);
+    if (dot) Free(dot->gpu.gl);
+    DrainReleases();
+    gl.DeleteProgram(sceneProgram);
+    gl.DeleteProgram(uiProgram);
+  }
+
+  void Free(GpuHandles& h) {
+    if (h.owner != id) return;
+    if (h.texture) gl.DeleteTextures(1, &h.texture);
+    if (h.vertexArray) gl.DeleteVertexArrays(1, &h.vertexArray);
+    if (h.vertexBuffer) gl.DeleteBuffers(1, &h.vertexBuffer);
+    if (h.indexBuffer) gl.DeleteBuffers(1, &h.indexBuffer);
+    h = GpuHandles();
+  }
+
+  void DrainReleases() {
+    for (GpuHandles h : GpuSlot::TakeReleased()) Free(h);  // others' belong to dead contexts
+  }
+
+  // ---- set-up -------------------------------------------------------------------------------
+
+  GLuint Compile(GLenum kind, const char* body, std::string* error) {
+    const GLuint s = gl.CreateShader(kind);
+    const char* parts[] = {gl.shaderHeader(), body};
+    gl.ShaderSource(s, 2, parts, nullptr);
+    gl.CompileShader(s);
+    GLint ok = 0;
+    gl.GetShaderiv(s, kCompileStatus, &ok);
+    if (!ok) {
+      char log[2048] = {};
+      gl.GetShaderInfoLog(s, sizeof(log), nullptr, log);
+      *error = std::string("shader does not compile: ") + log;
+      gl.DeleteShader(s);
+      return 0;
+    }
+    return s;
+  }
+
+  GLuint Link(const char* vs, const char* fs, std::string* error) {
+    const GLuint v = Compile(kVertexShader, vs, error);
+    if (!v) return 0;
+    const GLuint f = Compile(kFragmentShader, fs, error);
+    if (!f) {
+      gl.DeleteShader(v);
+      return 0;
+    }
+    const GLuint p = gl.CreateProgram();
+    gl.AttachShader(p, v);
+    gl.AttachShader(p, f);
+    gl.LinkProgram(p);
+    gl.DeleteShader(v);
+    gl.DeleteShader(f);
+    GLint ok = 0;
+    gl.GetProgramiv(p, kLinkStatus, &ok);
+    if (!ok) {
+      char log[2048] = {};
+      gl.GetProgramInfoLog(p, sizeof(log), nullptr, log);
+      *error = std::string("shaders do not link: ") + log;
+      gl.DeleteProgram(p);
+      return 0;
+    }
+    return p;
+  }
+
+  bool Init(Engine& e, std::string* error) {
+    engine = &e;
+    if (!gl.Load(error)) return false;
+    id = NextRendererId();
+    sceneProgram = Link(shaders::kSceneVertex, shaders::kSceneFragment, error);
+    if (!sceneProgram) return false;
+    uiProgram = Link(shaders::kUiVertex, shaders::kUiFragment, error);
+    if (!uiProgram) return false;
+    const auto u = [&](const char* name) { return gl.GetUniformLocation(sceneProgram, name); };
+    su = {u("uModel"),      u("uViewProj"),   u("uNormalMatrix"), u("uTexST"),
+          u("uTex"),        u("uBaseColor"),  u("uEmission"),     u("uAmbient"),
+          u("uLit"),        u("uLightCount"), u("uLightPos"),     u("uLightDir"),
+          u("uLightColor"), u("uCamPos"),     u("uFog"),          u("uFogColor")};
+    uiMvp = gl.GetUniformLocation(uiProgram, "uMvp");
+    uiTex = gl.GetUniformLocation(uiProgram, "uTex");
+    // A soft round dot for particles without a texture.
+    dot = std::make_shared<Texture>(32, 32, glm::vec4(1, 1, 1, 0));
+    for (int y = 0; y < 32; ++y) {
+      for (int x = 0; x < 32; ++x) {
+        const float d = glm::length(glm::vec2(x + 0.5f, y + 0.5f) - 16.0f) / 16.0f;
+        const float a = glm::clamp(1.0f - d, 0.0f, 1.0f);
+        dot->SetPixel(x, y, {1, 1, 1, a * a * (3.0f - 2.0f * a)});
+      }
+    }
+    dot->wrap = WrapMode::Clamp;
+    ready = true;
+    return true;
+  }
+
+  // ---- resources ----------------------------------------------------------------------------
+
+  GLuint TextureFor(const Texture* t) {
+    if (!t) t = &white;
+    GpuSlot& s = t->gpu;
+    if (s.gl.owner == id && s.version == t->version()) return s.gl.texture;
+    if (s.gl.owner != id) {
+      s.gl = GpuHandles();
+      s.gl.owner = id;
+      gl.GenTextures(1, &s.gl.texture);
+    }
+    gl.BindTexture(kTexture2D, s.gl.texture);
+    gl.PixelStorei(kUnpackAlignment, 1);
+    gl.TexImage2D(kTexture2D, 0, static_cast<GLint>(kRgba8), t->width(), t->height(), 0, kRgba,
+                  kUnsignedByte, t->pixels().data());
+    const bool point = t->filter == FilterMode::Point;
+    if (!point) gl.GenerateMipmap(kTexture2D);
+    gl.TexParameteri(kTexture2D, kTextureMinFilter,
+                     static_cast<GLint>(point ? kNearest : kLinearMipmapLinear));
+    gl.TexParameteri(kTexture2D, kTextureMagFilter, static_cast<GLint>(point ? kNearest : kLinear));
+    const GLint wrap = static_cast<GLint>(t->wrap == WrapMode::Repeat ? kRepeat : kClampToEdge);
+    gl.TexParameteri(kTexture2D, kTextureWrapS, wrap);
+    gl.TexParameteri(kTexture2D, kTextureWrapT, wrap);
+    s.version = t->version();
+    return s.gl.texture;
+  }
+
+  /// Makes sure `s` has a vertex array over the scene vertex layout.
+  void EnsureSceneArrays(GpuSlot& s) {
+    if (s.gl.owner == id && s.gl.vertexArray) return;
+    s.gl = GpuHandles();
+    s.gl.owner = id;
+    s.vertexCapacity = s.indexCapacity = 0;
+    gl.GenVertexArrays(1, &s.gl.vertexArray);
+    gl.GenBuffers(1, &s.gl.vertexBuffer);
+    gl.GenBuffers(1, &s.gl.indexBuffer);
+    gl.BindVertexArray(s.gl.vertexArray);
+    gl.BindBuffer(kArrayBuffer, s.gl.vertexBuffer);
+    gl.BindBuffer(kElementArrayBuffer, s.gl.indexBuffer);
+    const auto attr = [&](GLuint index, GLint n, size_t offset) {
+      gl.EnableVertexAttribArray(index);
+      gl.VertexAttribPointer(
+          index, n, kFloat, kFalse, sizeof(Vertex),
+          reinterpret_cast<const void*>(offset));  // NOLINT(performance-no-int-to-ptr)
+    };
+    attr(0, 3, offsetof(Vertex, position));
+    attr(1, 3, offsetof(Vertex, normal));
+    attr(2, 2, offsetof(Vertex, uv));
+    attr(3, 4, offsetof(Vertex, color));
+    gl.BindVertexArray(0);
+  }
+
+  /// Uploads vertices (and indices when given) into `s`, growing its buffers as needed.
+  void Upload(GpuSlot& s, const std::vector<Vertex>& v, const std::vector<uint32_t>* idx,
+              GLenum usage) {
+    EnsureSceneArrays(s);
+    gl.BindVertexArray(s.gl.vertexArray);
+    gl.BindBuffer(kArrayBuffer, s.gl.vertexBuffer);
+    const auto vbytes = static_cast<GLsizeiptr>(v.size() * sizeof(Vertex));
+    if (usage == kStaticDraw || vbytes > static_cast<GLsizeiptr>(s.vertexCapacity)) {
+      gl.BufferData(kArrayBuffer, vbytes, v.data(), usage);
+      s.vertexCapacity = static_cast<uint32_t>(vbytes);
+    } else {
+      gl.BufferSubData(kArrayBuffer, 0, vbytes, v.data());
+    }
+    if (idx) {
+      const auto ibytes = static_cast<GLsizeiptr>(idx->size() * sizeof(uint32_t));
+      if (usage == kStaticDraw || ibytes > static_cast<GLsizeiptr>(s.indexCapacity)) {
+        gl.BufferData(kElementArrayBuffer, ibytes, idx->data(), usage);
+        s.indexCapacity = static_cast<uint32_t>(ibytes);
+      } else {
+        gl.BufferSubData(kElementArrayBuffer, 0, ibytes, idx->data());
+      }
+    }
+    gl.BindVertexArray(0);
+  }
+
+  static void Interleave(const Mesh& m, std::vector<Vertex>& out) {
+    out.resize(m.positions.size());
+    const bool colors = m.colors.size() == m.positions.size();
+    for (size_t i = 0; i < out.size(); ++i) {
+      out[i].position = m.positions[i];
+      out[i].normal = i < m.normals.size() ? m.normals[i] : glm::vec3(0, 1, 0);
+      out[i].uv = i < m.uvs.size() ? m.uvs[i] : glm::vec2(0.0f);
+      out[i].color = colors ? m.colors[i] : glm::vec4(1.0f);
+    }
+  }
+
+  GLuint MeshArrays(const Mesh& m) {
+    if (m.gpu.gl.owner == id && m.gpu.version == m.version()) return m.gpu.gl.vertexArray;
+    Interleave(m, scratch);
+    Upload(m.gpu, scratch, &m.indices, kStaticDraw);
+    m.gpu.version = m.version();
+    return m.gpu.gl.vertexArray;
+  }
+
+  // ---- gathering ----------------------------------------------------------------------------
+
+  void Gather() {
+    cameras.clear();
+    meshes.clear();
+    statics.clear();
+    skinned.clear();
+    particles.clear();
+    lights.clear();
+    settings = nullptr;
+    std::function<void(const GameObject&)> visit = [&](const GameObject& go) {
+      for (const auto& c : go.components()) {
+        Component* comp = c.get();
+        auto* b = dynamic_cast<Behaviour*>(comp);
+        if (!b || !b->enabled() || b->isDestroying()) continue;
+        if (auto* mr = dynamic_cast<MeshRenderer*>(b)) {
+          if (!mr->mesh || mr->materials.empty()) continue;
+          if (go.isStatic() && IsMergeable(*mr)) {
+            statics.push_back(mr);
+          } else {
+            meshes.push_back(mr);
+          }
+        } else if (auto* cam = dynamic_cast<Camera*>(b)) {
+          cameras.push_back(cam);
+        } else if (auto* light = dynamic_cast<Light*>(b)) {
+          lights.push_back(light);
+        } else if (auto* ps = dynamic_cast<ParticleSystem*>(b)) {
+          particles.push_back(ps);
+        } else if (auto* sk = dynamic_cast<SkinnedMeshRenderer*>(b)) {
+          if (sk->mesh && !sk->materials.empty()) skinned.push_back(sk);
+        } else if (auto* rs = dynamic_cast<RenderSettings*>(b)) {
+          if (!settings) settings = rs;
+        }
+      }
+      for (const Transform* child : go.transform().children()) {
+        const GameObject& cg = child->gameObject();
+        if (cg.activeInHierarchy() && !cg.isDestroying()) visit(cg);
+      }
+    };
+    for (Scene* scene : {&engine->activeScene(), &engine->survivingScene()}) {
+      for (GameObject* root : scene->rootObjects()) {
+        if (root->activeInHierarchy() && !root->isDestroying()) visit(*root);
+      }
+    }
+    std::stable_sort(cameras.begin(), cameras.end(),
+                     [](const Camera* a, const Camera* b) { return a->depth < b->depth; });
+  }
+
+  bool IsMergeable(const MeshRenderer& mr) const {
+    for (const auto& m : mr.materials) {
+      if (!m || m->transparent) return false;
+    }
+    return true;
+  }
+
+  // ---- static merging -----------------------------------------------------------------------
+
+  /// Adds triangle (a, b, c), halving its longest edge until every edge is at most
+  /// kMaxStaticEdge long, so per-vertex light falls off smoothly across walls and floors.
+  static void Split(std::vector<Vertex>& v, std::vector<uint32_t>& out, uint32_t a, uint32_t b,
+                    uint32_t c, int depth = 0) {
+    const float ab = glm::length(v[a].position - v[b].position);
+    const float bc = glm::length(v[b].position - v[c].position);
+    const float ca = glm::length(v[c].position - v[a].position);
+    const float longest = std::max(ab, std::max(bc, ca));
+    if (longest <= kMaxStaticEdge || depth >= 12) {
+      out.insert(out.end(), {a, b, c});
+      return;
+    }
+    // Rotate so that (a, b) is the longest edge; the winding stays.
+    if (bc == longest) {
+      std::swap(a, b);
+      std::swap(b, c);
+    } else if (ca == longest) {
+      std::swap(a, c);
+      std::swap(b, c);
+    }
+    Vertex m;
+    m.position = (v[a].position + v[b].position) * 0.5f;
+    m.normal = glm::normalize(v[a].normal + v[b].normal + glm::vec3(1e-6f));
+    m.uv = (v[a].uv + v[b].uv) * 0.5f;
+    m.color = (v[a].color + v[b].color) * 0.5f;
+    v.push_back(m);
+    const auto mid = static_cast<uint32_t>(v.size() - 1);
+    Split(v, out, a, mid, c, depth + 1);
+    Split(v, out, mid, b, c, depth + 1);
+  }
+
+  void UpdateStaticBatches(bool enabled) {
+    uint64_t sig = 1469598103934665603ull;
+    const auto mix = [&sig](uint64_t v) { sig = (sig ^ v) * 1099511628211ull; };
+    mix(enabled ? 1 : 2);
+    for (const MeshRenderer* mr : statics) {
+      mix(reinterpret_cast<uintptr_t>(mr));
+      mix(reinterpret_cast<uintptr_t>(mr->mesh.get()));
+      mix(mr->mesh->version());
+      for (const auto& m : mr->materials) mix(reinterpret_cast<uintptr_t>(m.get()));
+    }
+    if (sig == staticSignature) return;
+    staticSignature = sig;
+    for (auto& b : batches) Free(b->gpu.gl);
+    batches.clear();
+    mergedRenderers = 0;
+    if (!enabled) return;
+
+    struct Key {
+      const Material* material;
+      glm::ivec3 cell;
+      bool operator==(const Key& o) const { return material == o.material && cell == o.cell; }
+    };
+    struct KeyHash {
+      size_t operator()(const Key& k) const {
+        return std::hash<const void*>()(k.material) ^ (static_cast<size_t>(k.cell.x) * 73856093u) ^
+               (static_cast<size_t>(k.cell.y) * 19349663u) ^
+               (static_cast<size_t>(k.cell.z) * 83492791u);
+      }
+    };
+    struct Building {
+      std::shared_ptr<Material> material;
+      std::vector<Vertex> vertices;
+      std::vector<uint32_t> indices;
+      Bounds bounds;
+      bool any = false;
+    };
+    std::unordered_map<Key, Building, KeyHash> building;
+    std::vector<Key> order;
+    for (const MeshRenderer* mr : statics) {
+      const Mesh& mesh = *mr->mesh.get();
+      const glm::mat4 model = mr->transform().localToWorldMatrix();
+      const glm::mat3 normalMatrix = glm::inverseTranspose(glm::mat3(model));
+      const bool mirrored = glm::determinant(glm::mat3(model)) < 0.0f;
+      const Bounds wb = TransformBounds(mesh.bounds(), model);
+      // Cells are centred on the world origin, where levels are usually built around.
+      const glm::ivec3 cell = glm::ivec3(glm::floor(wb.center() / kStaticCell + 0.5f));
+      Interleave(mesh, scratch);
+      for (Vertex& v : scratch) {
+        v.position = glm::vec3(model * glm::vec4(v.position, 1.0f));
+        const glm::vec3 n = normalMatrix * v.normal;
+        const float len = glm::length(n);
+        v.normal = len > 1e-12f ? n / len : glm::vec3(0, 1, 0);
+      }
+      for (const auto& mat : mr->materials) {
+        const Key key{mat.get(), cell};
+        auto [it, fresh] = building.try_emplace(key);
+        Building& b = it->second;
+        if (fresh) {
+          order.push_back(key);
+          b.material = mat.ptr;
+        }
+        const auto base = static_cast<uint32_t>(b.vertices.size());
+        b.vertices.insert(b.vertices.end(), scratch.begin(), scratch.end());
+        for (size_t i = 0; i + 2 < mesh.indices.size(); i += 3) {
+          const uint32_t t[3] = {mesh.indices[i], mesh.indices[i + 1], mesh.indices[i + 2]};
+          if (t[0] >= scratch.size() || t[1] >= scratch.size() || t[2] >= scratch.size()) continue;
+          Split(b.vertices, b.indices, base + t[0], base + (mirrored ? t[2] : t[1]),
+                base + (mirrored ? t[1] : t[2]));
+        }
+        if (!b.any) {
+          b.bounds = wb;
+          b.any = true;
+        } else {
+          b.bounds = {glm::min(b.bounds.min, wb.min), glm::max(b.bounds.max, wb.max)};
+        }
+      }
+      ++mergedRenderers;
+    }
+    for (const Key& key : order) {
+      Building& b = building[key];
+      auto batch = std::make_unique<StaticBatch>();
+      batch->material = b.material;
+      batch->indexCount = static_cast<GLsizei>(b.indices.size());
+      batch->bounds = b.bounds;
+      Upload(batch->gpu, b.vertices, &b.indices, kStaticDraw);
+      batches.push_back(std::move(batch));
+    }
+  }
+
+  // ---- drawing ------------------------------------------------------------------------------
+
+  void Draw(const DrawItem& d, const glm::vec3& eye) {
+    const Material& m = *d.material;
+    gl.UniformMatrix4fv(su.model, 1, kFalse, glm::value_ptr(d.model));
+    const glm::mat3 nm = glm::inverseTranspose(glm::mat3(d.model));
+    gl.UniformMatrix3fv(su.normalMatrix, 1, kFalse, glm::value_ptr(nm));
+    const glm::vec4 st(m.mainTextureScale, m.mainTextureOffset);
+    gl.Uniform4fv(su.texST, 1, glm::value_ptr(st));
+    gl.Uniform4fv(su.baseColor, 1, glm::value_ptr(m.color));
+    const glm::vec3 emission = glm::clamp(m.activeEmission(), 0.0f, 1.0f);
+    gl.Uniform3fv(su.emission, 1, glm::value_ptr(emission));
+    gl.Uniform1i(su.lit, m.lit ? 1 : 0);
+    gl.ActiveTexture(kTexture0);
+    gl.BindTexture(kTexture2D, TextureFor(m.mainTexture.get()));
+    if (m.lit) SetLights(d.bounds);
+    if (m.doubleSided) {
+      gl.Disable(kCullFace);
+    } else {
+      gl.Enable(kCullFace);
+      // Front faces turn clockwise on screen once the view mirrors z (see Camera).
+      gl.FrontFace(d.mirrored ? 0x0901 /* CCW */ : kCw);
+    }
+    gl.BindVertexArray(d.vertexArray);
+    gl.DrawElements(kTriangles, d.indexCount, kUnsignedInt, nullptr);
+    ++stats.drawCalls;
+    stats.triangles += d.indexCount / 3;
+    (void)eye;
+  }
+
+  void SetLights(const Bounds& b) {
+    glm::vec4 pos[kMaxLights], dir[kMaxLights], col[kMaxLights];
+    int n = 0;
+    const glm::vec3 centre = b.center();
+    const float radius = glm::length(b.size()) * 0.5f;
+    struct Candidate {
+      const Light* light;
+      float distance;
+    };
+    Candidate near[64];
+    int nearCount = 0;
+    for (const Light* l : lights) {
+      if (l->type == LightType::Directional) {
+        if (n >= kMaxLights) continue;
+        pos[n] = glm::vec4(0.0f);
+        dir[n] = glm::vec4(l->transform().forward(), 0.0f);
+        col[n] = glm::vec4(ToLinear(glm::vec3(l->color)) * l->intensity, 1.0f);
+        ++n;
+      } else if (nearCount < 64) {
+        const float d = glm::length(l->transform().position() - centre) - radius;
+        if (d < l->range) near[nearCount++] = {l, d};
+      }
+    }
+    std::sort(near, near + nearCount,
+              [](const Candidate& a, const Candidate& c) { return a.distance < c.distance; });
+    for (int i = 0; i < nearCount && n < kMaxLights; ++i, ++n) {
+      const Light* l = near[i].light;
+      const bool spot = l->type == LightType::Spot;
+      pos[n] = glm::vec4(l->transform().position(), spot ? 2.0f : 1.0f);
+      dir[n] = glm::vec4(l->transform().forward(),
+                         std::cos(glm::radians(glm::clamp(l->spotAngle, 1.0f, 179.0f) * 0.5f)));
+      col[n] = glm::vec4(ToLinear(glm::vec3(l->color)) * l->intensity, std::max(l->range, 1e-3f));
+    }
+    gl.Uniform1i(su.lightCount, n);
+    if (n > 0) {
+      gl.Uniform4fv(su.lightPos, n, glm::value_ptr(pos[0]));
+      gl.Uniform4fv(su.lightDir, n, glm::value_ptr(dir[0]));
+      gl.Uniform4fv(su.lightColor, n, glm::value_ptr(col[0]));
+    }
+  }
+
+  void SkinAll() {
+    skinnedBounds.clear();
+    for (SkinnedMeshRenderer* sk : skinned) {
+      sk->Skin(skinPositions, skinNormals);
+      Bounds b{sk->transform().position(), sk->transform().position()};
+      if (!skinPositions.empty()) b.min = b.max = skinPositions[0];
+      for (const glm::vec3& p : skinPositions) {
+        b.min = glm::min(b.min, p);
+        b.max = glm::max(b.max, p);
+      }
+      skinnedBounds.push_back(b);
+      const Mesh& m = *sk->mesh.get();
+      Interleave(m, scratch);
+      for (size_t i = 0; i < scratch.size(); ++i) {
+        scratch[i].position = skinPositions[i];
+        scratch[i].normal = skinNormals[i];
+      }
+      const bool newIndices = sk->gpu.gl.owner != id || sk->gpu.version != m.version();
+      Upload(sk->gpu, scratch, newIndices ? &m.indices : nullptr, kDynamicDraw);
+      sk->gpu.version = m.version();
+    }
+  }
+
+  void CollectItems(const Camera& cam, const Frustum& frustum, const glm::vec3& eye) {
+    opaque.clear();
+    transparent.clear();
+    const auto add = [&](const Material* m, GLuint vao, GLsizei count, const glm::mat4& model,
+                         const Bounds& b, int order, bool mirrored) {
+      if (!m || count == 0 || !frustum.Sees(b)) return;
+      DrawItem d{m, vao, count, model, b, order, glm::length(b.center() - eye), mirrored};
+      (m->transparent ? transparent : opaque).push_back(d);
+    };
+    for (const auto& batch : batches) {
+      add(batch->material.get(), batch->gpu.gl.vertexArray, batch->indexCount, glm::mat4(1.0f),
+          batch->bounds, 0, false);
+    }
+    const auto addRenderer = [&](MeshRenderer* mr) {
+      const glm::mat4& model = mr->transform().localToWorldMatrix();
+      const Bounds b = TransformBounds(mr->mesh->bounds(), model);
+      if (!frustum.Sees(b)) return;
+      const GLuint vao = MeshArrays(*mr->mesh.get());
+      const bool mirrored = glm::determinant(glm::mat3(model)) < 0.0f;
+      for (const auto& m : mr->materials) {
+        add(m.get(), vao, static_cast<GLsizei>(mr->mesh->indices.size()), model, b,
+            mr->sortingOrder, mirrored);
+      }
+    };
+    for (MeshRenderer* mr : meshes) addRenderer(mr);
+    if (batches.empty()) {
+      for (MeshRenderer* mr : statics) addRenderer(mr);
+    }
+    for (size_t i = 0; i < skinned.size(); ++i) {
+      SkinnedMeshRenderer* sk = skinned[i];
+      const Bounds& b = skinnedBounds[i];
+      for (const auto& m : sk->materials) {
+        add(m.get(), sk->gpu.gl.vertexArray, static_cast<GLsizei>(sk->mesh->indices.size()),
+            glm::mat4(1.0f), b, sk->sortingOrder, false);
+      }
+    }
+    (void)cam;
+    std::sort(opaque.begin(), opaque.end(), [](const DrawItem& a, const DrawItem& b) {
+      return a.distance < b.distance;  // front to back: hidden pixels are skipped early
+    });
+  }
+
+  void DrawParticles(ParticleSystem& ps, const Camera& cam, const glm::vec3& eye) {
+    if (ps.particles().empty()) return;
+    const glm::vec3 right = cam.transform().right(), up = cam.transform().up();
+    // Far particles first, so alpha blends right within the system.
+    std::vector<const ParticleSystem::Particle*> order;
+    order.reserve(ps.particles().size());
+    for (const auto& p : ps.particles()) order.push_back(&p);
+    std::sort(order.begin(), order.end(), [&](const auto* a, const auto* b) {
+      return glm::dot(a->position - eye, a->position - eye) >
+             glm::dot(b->position - eye, b->position - eye);
+    });
+    scratch.clear();
+    std::vector<uint32_t> idx;
+    idx.reserve(order.size() * 6);
+    Bounds b{order[0]->position, order[0]->position};
+    for (const auto* p : order) {
+      const float t = glm::clamp(p->age / p->lifetime, 0.0f, 1.0f);
+      const glm::vec4 c =
+          ps.colorOverLifetime ? p->color * glm::mix(glm::vec4(1.0f), ps.endColor, t) : p->color;
+      const glm::vec3 r = right * (p->size * 0.5f), u = up * (p->size * 0.5f);
+      const auto base = static_cast<uint32_t>(scratch.size());
+      const glm::vec3 n = -cam.transform().forward();
+      scratch.push_back({p->position - r - u, n, {0, 0}, c});
+      scratch.push_back({p->position + r - u, n, {1, 0}, c});
+      scratch.push_back({p->position + r + u, n, {1, 1}, c});
+      scratch.push_back({p->position - r + u, n, {0, 1}, c});
+      idx.insert(idx.end(), {base, base + 1, base + 2, base, base + 2, base + 3});
+      b.min = glm::min(b.min, p->position - p->size);
+      b.max = glm::max(b.max, p->position + p->size);
+    }
+    Upload(ps.gpu, scratch, &idx, kStreamDraw);
+    const Material* m = ps.sharedMaterial() ? ps.sharedMaterial() : &particleDefault;
+    Material look = *m;
+    look.lit = false;
+    look.transparent = true;
+    look.doubleSided = true;
+    if (!look.mainTexture) look.mainTexture.ptr = dot;
+    DrawItem d{&look,
+               ps.gpu.gl.vertexArray,
+               static_cast<GLsizei>(idx.size()),
+               glm::mat4(1.0f),
+               b,
+               ps.sortingOrder,
+               0.0f,
+               false};
+    Draw(d, eye);
+  }
+
+  void DrawCamera(Camera& cam, int screenW, int screenH) {
+    const glm::vec4 vp = cam.viewport;
+    const int x = static_cast<int>(std::floor(vp.x * screenW));
+    const int y = static_cast<int>(std::floor(vp.y * screenH));
+    const int w = std::max(1, static_cast<int>(std::round(vp.z * screenW)));
+    const int h = std::max(1, static_cast<int>(std::round(vp.w * screenH)));
+    gl.Viewport(x, y, w, h);
+    gl.Enable(kScissorTest);
+    gl.Scissor(x, y, w, h);
+    gl.DepthMask(kTrue);
+    if (cam.clearFlags == CameraClear::SolidColor) {
+      const glm::vec4& c = cam.backgroundColor;
+      gl.ClearColor(c.r, c.g, c.b, c.a);
+      gl.Clear(kColorBufferBit | kDepthBufferBit);
+    } else if (cam.clearFlags == CameraClear::DepthOnly) {
+      gl.Clear(kDepthBufferBit);
+    }
+    gl.Disable(kScissorTest);
+
+    const glm::mat4 viewProj = cam.projectionMatrix() * cam.worldToCameraMatrix();
+    const glm::vec3 eye = cam.transform().position();
+    const Frustum frustum(viewProj);
+    CollectItems(cam, frustum, eye);
+
+    gl.UseProgram(sceneProgram);
+    gl.Uniform1i(su.tex, 0);
+    gl.UniformMatrix4fv(su.viewProj, 1, kFalse, glm::value_ptr(viewProj));
+    gl.Uniform3fv(su.camPos, 1, glm::value_ptr(eye));
+    const RenderSettings defaults;
+    const RenderSettings& rs = settings ? *settings : defaults;
+    const glm::vec3 ambient = ToLinear(glm::vec3(rs.ambientLight));
+    gl.Uniform3fv(su.ambient, 1, glm::value_ptr(ambient));
+    const float span = std::max(rs.fogEndDistance - rs.fogStartDistance, 1e-3f);
+    const glm::vec4 fog(rs.fog ? 1.0f : 0.0f, rs.fogStartDistance, 1.0f / span, 0.0f);
+    gl.Uniform4fv(su.fog, 1, glm::value_ptr(fog));
+    const glm::vec3 fogColor(rs.fogColor);
+    gl.Uniform3fv(su.fogColor, 1, glm::value_ptr(fogColor));
+
+    gl.Enable(kDepthTest);
+    gl.DepthFunc(kLequal);
+    gl.Disable(kBlend);
+    for (const DrawItem& d : opaque) Draw(d, eye);
+
+    // Transparent things and particles: by sortingOrder, then far to near.
+    struct Late {
+      int order;
+      float distance;
+      const DrawItem* item;
+      ParticleSystem* particles;
+    };
+    std::vector<Late> late;
+    for (const DrawItem& d : transparent) late.push_back({d.sortingOrder, d.distance, &d, nullptr});
+    for (ParticleSystem* ps : particles) {
+      if (ps->particles().empty()) continue;
+      late.push_back(
+          {ps->sortingOrder, glm::length(ps->transform().position() - eye), nullptr, ps});
+    }
+    std::stable_sort(late.begin(), late.end(), [](const Late& a, const Late& b) {
+      return a.order != b.order ? a.order < b.order : a.distance > b.distance;
+    });
+    gl.Enable(kBlend);
+    gl.BlendFuncSeparate(kSrcAlpha, kOneMinusSrcAlpha, kOne, kOneMinusSrcAlpha);
+    gl.DepthMask(kFalse);
+    for (const Late& l : late) {
+      if (l.item) {
+        Draw(*l.item, eye);
+      } else {
+        DrawParticles(*l.particles, cam, eye);
+      }
+    }
+    gl.DepthMask(kTrue);
+    gl.BindVertexArray(0);
+
+    DrawUi(true, viewProj, x, y, w, h);
+  }
+
+  // ---- interface ----------------------------------------------------------------------------
+
+  bool uiUploaded = false;
+
+  void UploadUi() {
+    const UiDrawList& list = engine->uiDrawList();
+    if (list.indices.empty()) return;
+    GpuSlot& s = ui;
+    if (s.gl.owner != id || !s.gl.vertexArray) {
+      s.gl = GpuHandles();
+      s.gl.owner = id;
+      s.vertexCapacity = s.indexCapacity = 0;
+      gl.GenVertexArrays(1, &s.gl.vertexArray);
+      gl.GenBuffers(1, &s.gl.vertexBuffer);
+      gl.GenBuffers(1, &s.gl.indexBuffer);
+      gl.BindVertexArray(s.gl.vertexArray);
+      gl.BindBuffer(kArrayBuffer, s.gl.vertexBuffer);
+      gl.BindBuffer(kElementArrayBuffer, s.gl.indexBuffer);
+      const auto attr = [&](GLuint index, GLint n, size_t offset) {
+        gl.EnableVertexAttribArray(index);
+        gl.VertexAttribPointer(
+            index, n, kFloat, kFalse, sizeof(UiVertex),
+            reinterpret_cast<const void*>(offset));  // NOLINT(performance-no-int-to-ptr)
+      };
+      attr(0, 2, offsetof(UiVertex, position));
+      attr(1, 2, offsetof(UiVertex, uv));
+      attr(2, 4, offsetof(UiVertex, color));
+    }
+    gl.BindVertexArray(s.gl.vertexArray);
+    gl.BindBuffer(kArrayBuffer, s.gl.vertexBuffer);
+    const auto vbytes = static_cast<GLsizeiptr>(list.vertices.size() * sizeof(UiVertex));
+    const auto ibytes = static_cast<GLsizeiptr>(list.indices.size() * sizeof(uint32_t));
+    // Orphaning each frame keeps the driver from waiting on last frame's draws.
+    gl.BufferData(kArrayBuffer, vbytes, list.vertices.data(), kStreamDraw);
+    gl.BufferData(kElementArrayBuffer, ibytes, list.indices.data(), kStreamDraw);
+    gl.BindVertexArray(0);
+    uiUploaded = true;
+  }
+
+  void DrawUi(bool worldLayers, const glm::mat4& viewProj, int vx, int vy, int vw, int vh) {
+    const UiDrawList& list = engine->uiDrawList();
+    if (list.layers.empty() || list.indices.empty()) return;
+    std::vector<const UiLayer*> layers;
+    for (const UiLayer& l : list.layers) {
+      if (l.worldSpace == worldLayers) layers.push_back(&l);
+    }
+    if (layers.empty()) return;
+    if (!worldLayers) {
+      std::stable_sort(layers.begin(), layers.end(), [](const UiLayer* a, const UiLayer* b) {
+        return a->sortingOrder < b->sortingOrder;
+      });
+    }
+    if (!uiUploaded) UploadUi();
+    gl.UseProgram(uiProgram);
+    gl.Uniform1i(uiTex, 0);
+    gl.ActiveTexture(kTexture0);
+    gl.BindVertexArray(ui.gl.vertexArray);
+    gl.Disable(kCullFace);
+    gl.Enable(kBlend);
+    gl.BlendFuncSeparate(kSrcAlpha, kOneMinusSrcAlpha, kOne, kOneMinusSrcAlpha);
+    gl.DepthMask(kFalse);
+    if (worldLayers) {
+      gl.Enable(kDepthTest);
+    } else {
+      gl.Disable(kDepthTest);
+    }
+    const glm::mat4 screen = glm::ortho(0.0f, static_cast<float>(vw), 0.0f, static_cast<float>(vh));
+    const size_t indexCount = list.indices.size();
+    for (const UiLayer* l : layers) {
+      const glm::mat4 mvp = worldLayers ? viewProj * l->model : screen;
+      gl.UniformMatrix4fv(uiMvp, 1, kFalse, glm::value_ptr(mvp));
+      for (const UiBatch& b : l->batches) {
+        if (b.indexCount == 0 || b.firstIndex + b.indexCount > indexCount) continue;
+        if (b.clip) {
+          gl.Enable(kScissorTest);
+          gl.Scissor(static_cast<GLint>(std::floor(b.clipRect.x)),
+                     static_cast<GLint>(std::floor(b.clipRect.y)),
+                     std::max(0, static_cast<GLint>(std::ceil(b.clipRect.z))),
+                     std::max(0, static_cast<GLint>(std::ceil(b.clipRect.w))));
+        } else if (worldLayers) {
+          gl.Enable(kScissorTest);
+          gl.Scissor(vx, vy, vw, vh);
+        } else {
+          gl.Disable(kScissorTest);
+        }
+        gl.BindTexture(kTexture2D, TextureFor(b.texture));
+        gl.DrawElements(kTriangles, static_cast<GLsizei>(b.indexCount), kUnsignedInt,
+                        reinterpret_cast<const void*>(  // NOLINT(performance-no-int-to-ptr)
+                            static_cast<uintptr_t>(b.firstIndex) * 4));
+        ++stats.drawCalls;
+        ++stats.uiBatches;
+        stats.triangles += static_cast<int>(b.indexCount / 3);
+      }
+    }
+    gl.Disable(kScissorTest);
+    gl.DepthMask(kTrue);
+    gl.BindVertexArray(0);
+  }
+
+  // ---- frame --------------------------------------------------------------------------------
+
+  void Frame(bool merge) {
+    DrainReleases();
+    const int screenW = std::max(1, engine->screen().width);
+    const int screenH = std::max(1, engine->screen().height);
+    RenderStats s;
+    s.frame = stats.frame + 1;
+    stats = s;
+    uiUploaded = false;
+
+    Gather();
+    UpdateStaticBatches(merge);
+    SkinAll();
+
+    gl.BindFramebuffer(kFramebuffer, 0);
+    gl.ColorMask(kTrue, kTrue, kTrue, kTrue);
+    gl.DepthMask(kTrue);
+    gl.Disable(kScissorTest);
+    gl.Viewport(0, 0, screenW, screenH);
+    gl.ClearColor(0.02f, 0.02f, 0.035f, 1.0f);  // behind every camera: the night sky
+    gl.ClearDepthf(1.0f);
+    gl.Clear(kColorBufferBit | kDepthBufferBit);
+
+    for (Camera* cam : cameras) DrawCamera(*cam, screenW, screenH);
+    gl.Viewport(0, 0, screenW, screenH);
+    DrawUi(false, glm::mat4(1.0f), 0, 0, screenW, screenH);
+
+    stats.cameras = static_cast<int>(cameras.size());
+    stats.staticBatches = static_cast<int>(batches.size());
+    stats.staticRenderers = mergedRenderers;
+  }
+};
+
+RenderSystem::RenderSystem() : impl_(std::make_unique<Impl>()) {}
+RenderSystem::~RenderSystem() = default;
+
+RenderSystem* RenderSystem::Install(Engine& e, std::string* error) {
+  RenderSystem& rs = e.Singleton<RenderSystem>();
+  if (rs.impl_->ready) return &rs;
+  std::string reason;
+  if (!rs.impl_->Init(e, &reason)) {
+    if (error) *error = "cannot start the renderer: " + reason;
+    return nullptr;
+  }
+  RenderSystem* self = &rs;
+  e.AddSystem(FramePhase::Render, [self] { self->Render(); });
+  return self;
+}
+
+RenderSystem* RenderSystem::Find(Engine& e) {
+  RenderSystem& rs = e.Singleton<RenderSystem>();
+  return rs.impl_->ready ? &rs : nullptr;
+}
+
+void RenderSystem::Render() {
+  if (impl_->ready) impl_->Frame(staticBatching);
+}
+
+std::shared_ptr<Texture> RenderSystem::ReadPixels() {
+  if (!impl_->ready) return nullptr;
+  const Screen& s = impl_->engine->screen();
+  auto tex = std::make_shared<Texture>(s.width, s.height);
+  impl_->gl.PixelStorei(kPackAlignment, 1);
+  impl_->gl.ReadPixels(0, 0, tex->width(), tex->height(), kRgba, kUnsignedByte,
+                       tex->mutablePixels().data());
+  // The framebuffer's alpha is not part of the picture.
+  auto& px = tex->mutablePixels();
+  for (size_t i = 3; i < px.size(); i += 4) px[i] = 255;
+  tex->Apply();
+  return tex;
+}
+
+void RenderSystem::Finish() {
+  if (impl_->ready) impl_->gl.Finish();
+}
+
+const RenderStats& RenderSystem::stats() const {
+  return impl_->stats;
+}
+
+const std::string& RenderSystem::contextDescription() const {
+  return impl_->gl.description;
+}
+
+}  // namespace engine

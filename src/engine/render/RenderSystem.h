@@ -1,0 +1,59 @@
+#pragma once
+
+#include <memory>
+#include <string>
+
+namespace engine {
+
+class Engine;
+class Texture;
+
+/// What the last drawn frame cost.
+struct RenderStats {
+  int drawCalls = 0;  ///< every draw submitted to GL (scene, particles, UI)
+  int triangles = 0;
+  int cameras = 0;          ///< cameras drawn
+  int staticBatches = 0;    ///< merged static draws available this frame
+  int staticRenderers = 0;  ///< static mesh renderers folded into them
+  int uiBatches = 0;
+  uint64_t frame = 0;  ///< frames drawn since install
+};
+
+/// Draws the engine's frame with OpenGL 3.3 core or OpenGL ES 3.0 (one code path): every
+/// enabled camera in increasing depth, each with its scene and the world-space UI layers, then
+/// the screen-space UI layers on top in sortingOrder. Installed per engine on FramePhase::Render
+/// where a GL context exists (a window, or an offscreen context for screenshots and tests);
+/// headless runs without screenshots never install it. Draws into the current framebuffer,
+/// sized as engine.screen().
+class RenderSystem {
+ public:
+  RenderSystem();
+  ~RenderSystem();
+  RenderSystem(const RenderSystem&) = delete;
+  RenderSystem& operator=(const RenderSystem&) = delete;
+
+  /// Loads GL from the current context, builds the shaders and hooks Render() into the frame.
+  /// Returns the engine's renderer (the same one when called again), or null with a reason.
+  static RenderSystem* Install(Engine& e, std::string* error);
+  /// The renderer installed on `e`, or null.
+  static RenderSystem* Find(Engine& e);
+
+  /// Draws one frame now (what FramePhase::Render runs).
+  void Render();
+  /// The frame drawn last, read back from the framebuffer (bottom row first).
+  std::shared_ptr<Texture> ReadPixels();
+  /// Waits until GL has finished every submitted command (benchmarks time whole frames).
+  void Finish();
+  const RenderStats& stats() const;
+  /// "version (renderer, vendor)" of the GL context in use.
+  const std::string& contextDescription() const;
+
+  /// Merges static geometry (on by default); off draws every static renderer on its own.
+  bool staticBatching = true;
+
+ private:
+  struct Impl;
+  std::unique_ptr<Impl> impl_;
+};
+
+}  // namespace engine

@@ -1,0 +1,42 @@
+#pragma once
+
+#include <glm/glm.hpp>
+
+#include "engine/ui/UiDrawList.h"
+
+namespace engine {
+
+/// Appends the geometry of one canvas to the UI draw list. Graphics give positions in their own
+/// space (canvas units around their pivot); the builder maps them into the layer's space with the
+/// element's 2D affine matrix, multiplies in the element's alpha, and starts a new batch only when
+/// the texture changes.
+class UiMeshBuilder {
+ public:
+  /// Starts a layer; its batches go to `layer`, which must stay in place until Finish.
+  void Begin(UiDrawList& list, UiLayer& layer);
+  /// Element space to layer space: p' = x * axisX + y * axisY + origin.
+  void SetElement(const glm::vec2& axisX, const glm::vec2& axisY, const glm::vec2& origin,
+                  float alpha) {
+    axisX_ = axisX;
+    axisY_ = axisY;
+    origin_ = origin;
+    alpha_ = alpha;
+  }
+  void SetTexture(const Texture* texture);
+  /// Corners in order bottom left, bottom right, top right, top left.
+  void AddQuad(const glm::vec2 p[4], const glm::vec2 uv[4], const glm::vec4& color);
+  /// An axis-aligned quad: rect x0, y0, x1, y1 and uv u0, v0, u1, v1.
+  void AddRect(const glm::vec4& r, const glm::vec4& uv, const glm::vec4& color);
+  void AddTriangle(const glm::vec2 p[3], const glm::vec2 uv[3], const glm::vec4& color);
+
+ private:
+  glm::vec2 Map(const glm::vec2& p) const { return axisX_ * p.x + axisY_ * p.y + origin_; }
+  UiBatch& Batch();
+  UiDrawList* list_ = nullptr;
+  UiLayer* layer_ = nullptr;
+  const Texture* texture_ = nullptr;
+  glm::vec2 axisX_{1, 0}, axisY_{0, 1}, origin_{0, 0};
+  float alpha_ = 1.0f;
+};
+
+}  // namespace engine

@@ -1,0 +1,338 @@
+#include <cstdlib>
+
+#include <gtest/gtest.h>
+
+#include "engine/platform/Platform.h"
+#include "engine/render/Camera.h"
+#include "engine/render/Light.h"
+#include "engine/render/MeshFactory.h"
+#include "engine/render/MeshRenderer.h"
+#include "engine/render/ParticleSystem.h"
+#include "engine/render/RenderSettings.h"
+#include "engine/render/RenderSystem.h"
+#include "engine/render/Texture.h"
+#include "support/TestSupport.h"
+
+namespace engine {
+namespace {
+
+constexpr int kW = 160;
+constexpr int kH = 120;
+
+/// A small scene drawn into a hidden GL context (no display needed) and read back.
+class RenderSystemTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    WindowOptions o;
+    o.width = kW;
+    o.height = kH;
+    Log log;
+    std::string error;
+    platform_ = Platform::CreateOffscreen(o, log, &error);
+    if (!platform_) GTEST_SKIP() << "no offscreen GL context: " << error;
+    e_ = test::MakeEngine();
+    e_->screen().Resize(kW, kH);
+    RegisterBuiltInMeshes(e_->assets());
+    renderer_ = RenderSystem::Install(*e_, &error);
+    ASSERT_NE(renderer_, nullptr) << error;
+    camera_ = MakeCamera("Main Camera", {0, 0, 0}, {0, 0, 0});
+    camera_->gameObject().SetTag("MainCamera");
+    camera_->backgroundColor = {0, 0, 0.2f, 1};
+  }
+
+  void TearDown() override {
+    e_.reset();  // GL objects go while the context lives
+    platform_.reset();
+  }
+
+  Camera* MakeCamera(const char* name, const glm::vec3& pos, const glm::vec3& euler) {
+    GameObject* go = e_->CreateObject(name);
+    go->transform().SetPosition(pos);
+    go->transform().SetEulerAngles(euler);
+    return go->AddComponent<Camera>();
+  }
+
+  MeshRenderer* Shape(const char* mesh, std::shared_ptr<Material> m, const glm::vec3& pos,
+                      const glm::vec3& scale = glm::vec3(1.0f), Transform* parent = nullptr) {
+    GameObject* go = e_->CreateObject(mesh, parent);
+    go->transform().SetPosition(pos);
+    go->transform().SetLocalScale(scale);
+    auto* r = go->AddComponent<MeshRenderer>();
+    r->mesh.ptr = e_->assets().Find<Mesh>(mesh);
+    r->SetSharedMaterial(std::move(m));
+    return r;
+  }
+
+  static std::shared_ptr<Material> Flat(const glm::vec4& c) {
+    return std::make_shared<Material>("Flat", c, false);
+  }
+
+  std::shared_ptr<Texture> Frame() {
+    test::StepFrames(*e_, 1);
+    return renderer_->ReadPixels();
+  }
+
+  static void ExpectColor(const Texture& t, int x, int y, const glm::vec3& want,
+                          float tol = 2.5f / 255) {
+    const glm::vec4 got = t.GetPixel(x, y);
+    EXPECT_NEAR(got.r, want.r, tol) << "at " << x << "," << y;
+    EXPECT_NEAR(got.g, want.g, tol) << "at " << x << "," << y;
+    EXPECT_NEAR(got.b, want.b, tol) << "at " << x << "," << y;
+  }
+
+  std::unique_ptr<Platform> platform_;
+  std::unique_ptr<Engine> e_;
+  RenderSystem* renderer_ = nullptr;
+  Camera* camera_ = nullptr;
+};
+
+TEST_F(RenderSystemTest, AnUnlitBoxShowsItsColourInFrontOfTheBackground) {
+  Shape("Box", Flat({1, 0, 0, 1}), {0, 0, 5});
+  const auto img = Frame();
+  ExpectColor(*img, kW / 2, kH / 2, {1, 0, 0});
+  ExpectColor(*img, 3, 3, {0, 0, 0.2f});
+  ExpectColor(*img, kW - 3, kH - 3, {0, 0, 0.2f});
+  EXPECT_EQ(renderer_->stats().drawCalls, 1);
+  EXPECT_EQ(renderer_->stats().cameras, 1);
+}
+
+TEST_F(RenderSystemTest, WorldXIsDrawnOnTheRightWhereTheCameraSaysItIs) {
+  Shape("Box", Flat({1, 0, 0, 1}), {2, 0, 8});
+  Shape("Box", Flat({0, 1, 0, 1}), {-2, 0, 8});
+  Shape("Box", Flat({1, 1, 0, 1}), {0, 2, 8});
+  const auto img = Frame();
+  const glm::vec3 red = camera_->WorldToScreenPoint({2, 0, 8});
+  const glm::vec3 green = camera_->WorldToScreenPoint({-2, 0, 8});
+  const glm::vec3 yellow = camera_->WorldToScreenPoint({0, 2, 8});
+  EXPECT_GT(red.x, kW / 2);
+  EXPECT_GT(yellow.y, kH / 2);
+  ExpectColor(*img, static_cast<int>(red.x), static_cast<int>(red.y), {1, 0, 0});
+  ExpectColor(*img, static_cast<int>(green.x), static_cast<int>(green.y), {0, 1, 0});
+  ExpectColor(*img, static_cast<int>(yellow.x), static_cast<int>(yellow.y), {1, 1, 0});
+}
+
+TEST_F(RenderSystemTest, ALitPlaneIsDimInAmbientLightAndBrightUnderALamp) {
+  camera_->transform().SetPosition({0, 5, 0});
+  camera_->transform().SetEulerAngles({90, 0, 0});  // looking down: the plane's front face
+  camera_->backgroundColor = {0, 0, 0, 1};
+  auto grey = std::make_shared<Material>("Floor", glm::vec4(0.6f, 0.6f, 0.6f, 1), true);
+  Shape("Plane", grey, {0, 0, 0});
+  GameObject* settings = e_->CreateObject("Settings");
+  settings->AddComponent<RenderSettings>()->ambientLight = {0.2f, 0.2f, 0.2f, 1};
+  const float dim = Frame()->GetPixel(kW / 2, kH / 2).r;
+  EXPECT_GT(dim, 0.05f);  // the ambient light shows the floor
+  EXPECT_LT(dim, 0.25f);
+
+  GameObject* lamp = e_->CreateObject("Lamp");
+  lamp->transform().SetPosition({0, 1.5f, 0});
+  auto* light = lamp->AddComponent<Light>();
+  light->color = {1, 0.9f, 0.7f, 1};
+  light->range = 3.0f;
+  light->intensity = 1.5f;
+  const auto img = Frame();
+  const glm::vec4 under = img->GetPixel(kW / 2, kH / 2);
+  EXPECT_GT(under.r, dim * 2.5f);
+  EXPECT_GT(under.r, under.b);  // the lamp's warm colour
+  // Beyond the lamp's range only the ambient light is left.
+  const glm::vec3 far = camera_->WorldToScreenPoint({3.6f, 0, 0});
+  EXPECT_NEAR(img->GetPixel(static_cast<int>(far.x), kH / 2).r, dim, 0.02f);
+}
+
+TEST_F(RenderSystemTest, EmissionShowsOnlyWhileTheKeywordIsOn) {
+  auto glow = std::make_shared<Material>("Glow", glm::vec4(0.1f, 0.1f, 0.1f, 1), true);
+  glow->emissionColor = {0, 1, 0};
+  Shape("Sphere", glow, {0, 0, 4});
+  const glm::vec4 off = Frame()->GetPixel(kW / 2, kH / 2);
+  glow->EnableKeyword("_EMISSION");
+  const glm::vec4 on = Frame()->GetPixel(kW / 2, kH / 2);
+  EXPECT_LT(off.g, 0.2f);
+  EXPECT_GT(on.g, 0.9f);
+}
+
+TEST_F(RenderSystemTest, FogTurnsFarThingsTowardTheFogColour) {
+  Shape("Box", Flat({1, 1, 1, 1}), {0, 0, 30}, glm::vec3(8));
+  auto* s = e_->CreateObject("Settings")->AddComponent<RenderSettings>();
+  s->fog = true;
+  s->fogColor = {0, 0, 1, 1};
+  s->fogStartDistance = 0;
+  s->fogEndDistance = 20;
+  ExpectColor(*Frame(), kW / 2, kH / 2, {0, 0, 1});
+  s->fogEndDistance = 1000;
+  const glm::vec4 thin = Frame()->GetPixel(kW / 2, kH / 2);
+  EXPECT_GT(thin.r, 0.9f);
+}
+
+TEST_F(RenderSystemTest, TextureOffsetShiftsTheMainTexture) {
+  auto tex = std::make_shared<Texture>(2, 1);
+  tex->SetPixel(0, 0, {1, 0, 0, 1});
+  tex->SetPixel(1, 0, {0, 1, 0, 1});
+  tex->filter = FilterMode::Point;
+  tex->Apply();
+  auto m = Flat({1, 1, 1, 1});
+  m->mainTexture.ptr = tex;
+  Shape("Quad", m, {0, 0, 1}, glm::vec3(4));  // fills the view, its u running to the right
+  ExpectColor(*Frame(), kW / 4, kH / 2, {1, 0, 0});
+  m->SetTextureOffset("_MainTex", {0.5f, 0});
+  ExpectColor(*Frame(), kW / 4, kH / 2, {0, 1, 0});
+  // Pixel writes show once applied.
+  tex->SetPixel(1, 0, {0, 0, 1, 1});
+  tex->Apply();
+  ExpectColor(*Frame(), kW / 4, kH / 2, {0, 0, 1});
+}
+
+TEST_F(RenderSystemTest, StaticObjectsOfOneMaterialMergeIntoFewDraws) {
+  auto wall = std::make_shared<Material>("Wall", glm::vec4(0.5f), true);
+  GameObject* level = e_->CreateObject("Level");
+  for (int i = 0; i < 40; ++i) {
+    MeshRenderer* r = Shape("Box", wall, {(i % 8) - 3.5f, (i / 8) - 2.0f, 10}, glm::vec3(0.5f),
+                            &level->transform());
+    r->gameObject().SetStatic(true);
+  }
+  renderer_->staticBatching = false;
+  const auto separate = Frame();
+  EXPECT_EQ(renderer_->stats().drawCalls, 40);
+  renderer_->staticBatching = true;
+  const auto merged = Frame();
+  EXPECT_EQ(renderer_->stats().drawCalls, 1);
+  EXPECT_EQ(renderer_->stats().staticRenderers, 40);
+  // The merged geometry looks the same.
+  for (int y = 0; y < kH; y += 7) {
+    for (int x = 0; x < kW; x += 7) {
+      ASSERT_NEAR(separate->GetPixel(x, y).r, merged->GetPixel(x, y).r, 2.0f / 255)
+          << x << "," << y;
+    }
+  }
+  // Deactivating a static tree takes its geometry out of the merged draws.
+  level->SetActive(false);
+  const auto gone = Frame();
+  EXPECT_EQ(renderer_->stats().drawCalls, 0);
+  ExpectColor(*gone, kW / 2, kH / 2, {0, 0, 0.2f});
+}
+
+TEST_F(RenderSystemTest, AnActivatedCutSceneCameraShowsItsViewUntilDeactivated) {
+  Shape("Box", Flat({1, 0, 0, 1}), {0, 0, 5});
+  Shape("Box", Flat({0, 0, 1, 1}), {20, 0, 5});
+  Camera* cut = MakeCamera("cameraAnim", {20, 0, 0}, {0, 0, 0});
+  cut->depth = 1;
+  cut->gameObject().SetActive(false);
+  ExpectColor(*Frame(), kW / 2, kH / 2, {1, 0, 0});
+  cut->gameObject().SetActive(true);
+  ExpectColor(*Frame(), kW / 2, kH / 2, {0, 0, 1});
+  EXPECT_EQ(renderer_->stats().cameras, 2);
+  cut->gameObject().SetActive(false);
+  ExpectColor(*Frame(), kW / 2, kH / 2, {1, 0, 0});
+}
+
+TEST_F(RenderSystemTest, TransparentThingsBlendOverWhatIsBehindThem) {
+  Shape("Box", Flat({1, 0, 0, 1}), {0, 0, 8}, glm::vec3(3));
+  auto glass = Flat({0, 0, 1, 0.5f});
+  glass->transparent = true;
+  Shape("Quad", glass, {0, 0, 4});
+  ExpectColor(*Frame(), kW / 2, kH / 2, {0.5f, 0, 0.5f}, 3.0f / 255);
+}
+
+TEST_F(RenderSystemTest, ParticlesDrawAsBillboardsFacingTheCamera) {
+  GameObject* go = e_->CreateObject("partical1");
+  go->transform().SetPosition({0, 0, 3});
+  go->SetActive(false);
+  auto* ps = go->AddComponent<ParticleSystem>();
+  ps->startSpeed = 0;
+  ps->emissionRate = 0;
+  ps->burstCount = 1;
+  ps->startSize = 1;
+  ps->startColor = {1, 1, 0, 1};
+  ps->colorOverLifetime = false;
+  ps->sortingOrder = 50;
+  go->SetActive(true);
+  const glm::vec4 c = Frame()->GetPixel(kW / 2, kH / 2);
+  EXPECT_GT(c.r, 0.9f);  // the dot's opaque middle
+  EXPECT_GT(c.g, 0.9f);
+  EXPECT_EQ(renderer_->stats().drawCalls, 1);
+}
+
+TEST_F(RenderSystemTest, ScreenLayersDrawOnTopInSortingOrderAndClip) {
+  Shape("Box", Flat({1, 0, 0, 1}), {0, 0, 5}, glm::vec3(4));
+  UiDrawList& ui = e_->uiDrawList();
+  const auto quad = [&](glm::vec4 rect, glm::vec4 color) {
+    const auto base = static_cast<uint32_t>(ui.vertices.size());
+    ui.vertices.push_back({{rect.x, rect.y}, {0, 0}, color});
+    ui.vertices.push_back({{rect.z, rect.y}, {1, 0}, color});
+    ui.vertices.push_back({{rect.z, rect.w}, {1, 1}, color});
+    ui.vertices.push_back({{rect.x, rect.w}, {0, 1}, color});
+    const auto first = static_cast<uint32_t>(ui.indices.size());
+    ui.indices.insert(ui.indices.end(), {base, base + 1, base + 2, base, base + 2, base + 3});
+    return UiBatch{nullptr, first, 6, false, {}};
+  };
+  // The UI refills its list every frame; here one list serves every frame.
+  UiLayer top;
+  top.sortingOrder = 10;
+  top.batches.push_back(quad({0, 0, 80, 120}, {0, 1, 0, 1}));
+  UiLayer below;
+  below.sortingOrder = 0;
+  below.batches.push_back(quad({0, 0, 160, 120}, {1, 1, 1, 0.5f}));
+  UiBatch clipped = quad({100, 0, 160, 120}, {0, 0, 0, 1});
+  clipped.clip = true;
+  clipped.clipRect = {100, 0, 60, 30};  // only the lowest 30 rows
+  below.batches.push_back(clipped);
+  ui.layers = {top, below};
+  const auto img = Frame();
+  ExpectColor(*img, 40, 60, {0, 1, 0});
+  ExpectColor(*img, 90, 60, {1, 0.5f, 0.5f}, 3.0f / 255);  // half white over red
+  ExpectColor(*img, 130, 10, {0, 0, 0});
+  ExpectColor(*img, 130, 60, {1, 0.5f, 0.5f}, 3.0f / 255);
+}
+
+TEST_F(RenderSystemTest, ScreenshotsAreWrittenAsPngFiles) {
+  Shape("Box", Flat({1, 0, 0, 1}), {0, 0, 5});
+  const auto img = Frame();
+  const std::string path = ::testing::TempDir() + "/render_test_shot.png";
+  std::string error;
+  ASSERT_TRUE(img->SavePng(path, &error)) << error;
+  const auto back = Texture::Load(path, &error);
+  ASSERT_NE(back, nullptr) << error;
+  ASSERT_EQ(back->width(), kW);
+  for (int y : {0, kH / 2, kH - 1}) {
+    for (int x : {0, kW / 2, kW - 1}) EXPECT_EQ(back->GetPixel(x, y), img->GetPixel(x, y));
+  }
+}
+
+}  // namespace
+}  // namespace engine
+
+namespace engine {
+namespace {
+
+TEST(RenderSystemEs, OpenGlEsDrawsTheSamePicture) {
+  WindowOptions o;
+  o.width = kW;
+  o.height = kH;
+  o.gles = true;
+  Log log;
+  std::string error;
+  auto platform = Platform::CreateOffscreen(o, log, &error);
+  if (!platform) GTEST_SKIP() << "no offscreen OpenGL ES context: " << error;
+  {
+    auto e = test::MakeEngine();
+    e->screen().Resize(kW, kH);
+    RegisterBuiltInMeshes(e->assets());
+    RenderSystem* renderer = RenderSystem::Install(*e, &error);
+    ASSERT_NE(renderer, nullptr) << error;
+    EXPECT_NE(renderer->contextDescription().find("OpenGL ES"), std::string::npos);
+    GameObject* cam = e->CreateObject("Main Camera");
+    cam->AddComponent<Camera>()->backgroundColor = {0, 0, 0.2f, 1};
+    GameObject* box = e->CreateObject("Box");
+    box->transform().SetPosition({1, 0, 5});
+    auto* r = box->AddComponent<MeshRenderer>();
+    r->mesh.ptr = e->assets().Find<Mesh>("Box");
+    r->SetSharedMaterial(std::make_shared<Material>("Red", glm::vec4(1, 0, 0, 1), false));
+    test::StepFrames(*e, 1);
+    const auto img = renderer->ReadPixels();
+    const glm::vec3 at = cam->GetComponent<Camera>()->WorldToScreenPoint({1, 0, 5});
+    EXPECT_GT(at.x, kW / 2);
+    EXPECT_NEAR(img->GetPixel(static_cast<int>(at.x), static_cast<int>(at.y)).r, 1.0f, 2.0f / 255);
+    EXPECT_NEAR(img->GetPixel(2, 2).b, 0.2f, 2.0f / 255);
+  }
+}
+
+}  // namespace
+}  // namespace engine
