@@ -16,6 +16,8 @@
 #include "engine/render/MeshFactory.h"
 #include "engine/render/RenderSystem.h"
 #include "engine/render/Texture.h"
+#include "app/TestRoom.h"
+#include "engine/render/MaterialLibrary.h"
 #include "engine/scene/EngineComponents.h"
 #include "engine/ui/UiInputActions.h"
 #include "engine/ui/UiModule.h"
@@ -108,8 +110,12 @@ int Run(const Options& o) {
   engine::RegisterEngineComponents();
   engine::Engine::Config config;
   config.assetDir = assets;
+  // Declared before the engine so the GL context outlives the renderer's objects.
+  std::unique_ptr<engine::Platform> platform;
   engine::Engine e(std::move(services), config);
   engine::RegisterBuiltInMeshes(e.assets());
+  engine::RegisterProceduralTextures(e.assets());
+  RegisterTestRoomComponents();
   engine::InstallUi(e);
 
   LogFile logFile;
@@ -130,7 +136,6 @@ int Run(const Options& o) {
   engine::RegisterUiInputActions(script);
   if (!o.input.empty() && !script.Load(o.input, &error)) return Fail(error);
 
-  std::unique_ptr<engine::Platform> platform;
   if (o.headless && !o.screenshots.empty()) {
     // Screenshots of a headless run come from a hidden GL context that needs no display.
     platform = engine::Platform::CreateOffscreen(engine::WindowOptions{.gles = o.gles}, e.log(), &error);
@@ -169,6 +174,10 @@ int Run(const Options& o) {
   }
 
   try {
+    if (fs::exists(assets / "materials.json")) {
+      engine::LoadMaterialLibrary(e.scenes().loader().Parse("materials.json")->root(),
+                                  "materials.json", e.assets());
+    }
     e.scenes().ReadBuildList();
     if (e.scenes().BuildIndexOf(o.scene) < 0) {
       return Fail("--scene '" + o.scene + "' is not in the build list (scenes/build.json)");

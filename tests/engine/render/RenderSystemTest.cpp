@@ -1,5 +1,6 @@
 #include <cstdlib>
 
+#include <dlfcn.h>
 #include <gtest/gtest.h>
 
 #include "engine/platform/Platform.h"
@@ -15,6 +16,16 @@
 
 namespace engine {
 namespace {
+
+// Mesa's driver keeps a few allocations for the life of the process. Pinning its libraries (never
+// unloaded) lets the leak checker name them, and the suppressions below drop exactly those.
+[[maybe_unused]] const bool kDriverPinned = [] {
+  for (const char* lib : {"libEGL.so.1", "libEGL_mesa.so.0", "libglapi.so.0", "libLLVM-15.so.1",
+                          "/usr/lib/x86_64-linux-gnu/dri/swrast_dri.so"}) {
+    dlopen(lib, RTLD_NOW | RTLD_GLOBAL | RTLD_NODELETE);
+  }
+  return true;
+}();
 
 constexpr int kW = 160;
 constexpr int kH = 120;
@@ -336,3 +347,9 @@ TEST(RenderSystemEs, OpenGlEsDrawsTheSamePicture) {
 
 }  // namespace
 }  // namespace engine
+
+/// Leaks that belong to the GL driver, not to the game (see kDriverPinned).
+extern "C" const char* __lsan_default_suppressions() {  // NOLINT(bugprone-reserved-identifier)
+  return "leak:swrast_dri.so\nleak:libEGL_mesa.so\nleak:libglapi.so\nleak:libLLVM\nleak:libEGL."
+         "so\n";
+}
