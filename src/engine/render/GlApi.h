@@ -44,6 +44,7 @@ constexpr GLenum kVersion = 0x1F02;
 constexpr GLenum kNearest = 0x2600;
 constexpr GLenum kLinear = 0x2601;
 constexpr GLenum kLinearMipmapLinear = 0x2703;
+constexpr GLenum kLinearMipmapNearest = 0x2701;
 constexpr GLenum kTextureMagFilter = 0x2800;
 constexpr GLenum kTextureMinFilter = 0x2801;
 constexpr GLenum kTextureWrapS = 0x2802;

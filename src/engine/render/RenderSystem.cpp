@@ -250,7 +250,7 @@ struct RenderSystem::Impl {
     const bool point = t->filter == FilterMode::Point;
     if (!point) gl.GenerateMipmap(kTexture2D);
     gl.TexParameteri(kTexture2D, kTextureMinFilter,
-                     static_cast<GLint>(point ? kNearest : kLinearMipmapLinear));
+                     static_cast<GLint>(point ? kNearest : kLinearMipmapNearest));
     gl.TexParameteri(kTexture2D, kTextureMagFilter, static_cast<GLint>(point ? kNearest : kLinear));
     const GLint wrap = static_cast<GLint>(t->wrap == WrapMode::Repeat ? kRepeat : kClampToEdge);
     gl.TexParameteri(kTexture2D, kTextureWrapS, wrap);
