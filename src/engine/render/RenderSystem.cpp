@@ -1,6 +1,7 @@
 #include "engine/render/RenderSystem.h"
 
 #include <algorithm>
+#include <initializer_list>
 #include <cmath>
 #include <cstring>
 #include <functional>
@@ -259,9 +260,15 @@ struct RenderSystem::Impl {
     return s.gl.texture;
   }
 
-  /// Makes sure `s` has a vertex array over the scene vertex layout.
-  void EnsureSceneArrays(GpuSlot& s) {
-    if (s.gl.owner == id && s.gl.vertexArray) return;
+  struct FloatAttribute {
+    GLuint index;
+    GLint size;
+    size_t offset;
+  };
+
+  /// Gives `s` a fresh vertex array of this renderer, with its two buffers and these float
+  /// attributes over vertices of `stride` bytes; leaves it bound.
+  void MakeArrays(GpuSlot& s, size_t stride, std::initializer_list<FloatAttribute> attributes) {
     s.gl = GpuHandles();
     s.gl.owner = id;
     s.vertexCapacity = s.indexCapacity = 0;
@@ -271,16 +278,22 @@ struct RenderSystem::Impl {
     gl.BindVertexArray(s.gl.vertexArray);
     gl.BindBuffer(kArrayBuffer, s.gl.vertexBuffer);
     gl.BindBuffer(kElementArrayBuffer, s.gl.indexBuffer);
-    const auto attr = [&](GLuint index, GLint n, size_t offset) {
-      gl.EnableVertexAttribArray(index);
+    for (const FloatAttribute& a : attributes) {
+      gl.EnableVertexAttribArray(a.index);
       gl.VertexAttribPointer(
-          index, n, kFloat, kFalse, sizeof(Vertex),
-          reinterpret_cast<const void*>(offset));  // NOLINT(performance-no-int-to-ptr)
-    };
-    attr(0, 3, offsetof(Vertex, position));
-    attr(1, 3, offsetof(Vertex, normal));
-    attr(2, 2, offsetof(Vertex, uv));
-    attr(3, 4, offsetof(Vertex, color));
+          a.index, a.size, kFloat, kFalse, static_cast<GLsizei>(stride),
+          reinterpret_cast<const void*>(a.offset));  // NOLINT(performance-no-int-to-ptr)
+    }
+  }
+
+  /// Makes sure `s` has a vertex array over the scene vertex layout.
+  void EnsureSceneArrays(GpuSlot& s) {
+    if (s.gl.owner == id && s.gl.vertexArray) return;
+    MakeArrays(s, sizeof(Vertex),
+               {{0, 3, offsetof(Vertex, position)},
+                {1, 3, offsetof(Vertex, normal)},
+                {2, 2, offsetof(Vertex, uv)},
+                {3, 4, offsetof(Vertex, color)}});
     gl.BindVertexArray(0);
   }
 
@@ -774,24 +787,10 @@ struct RenderSystem::Impl {
     if (list.indices.empty()) return;
     GpuSlot& s = ui;
     if (s.gl.owner != id || !s.gl.vertexArray) {
-      s.gl = GpuHandles();
-      s.gl.owner = id;
-      s.vertexCapacity = s.indexCapacity = 0;
-      gl.GenVertexArrays(1, &s.gl.vertexArray);
-      gl.GenBuffers(1, &s.gl.vertexBuffer);
-      gl.GenBuffers(1, &s.gl.indexBuffer);
-      gl.BindVertexArray(s.gl.vertexArray);
-      gl.BindBuffer(kArrayBuffer, s.gl.vertexBuffer);
-      gl.BindBuffer(kElementArrayBuffer, s.gl.indexBuffer);
-      const auto attr = [&](GLuint index, GLint n, size_t offset) {
-        gl.EnableVertexAttribArray(index);
-        gl.VertexAttribPointer(
-            index, n, kFloat, kFalse, sizeof(UiVertex),
-            reinterpret_cast<const void*>(offset));  // NOLINT(performance-no-int-to-ptr)
-      };
-      attr(0, 2, offsetof(UiVertex, position));
-      attr(1, 2, offsetof(UiVertex, uv));
-      attr(2, 4, offsetof(UiVertex, color));
+      MakeArrays(s, sizeof(UiVertex),
+                 {{0, 2, offsetof(UiVertex, position)},
+                  {1, 2, offsetof(UiVertex, uv)},
+                  {2, 4, offsetof(UiVertex, color)}});
     }
     gl.BindVertexArray(s.gl.vertexArray);
     gl.BindBuffer(kArrayBuffer, s.gl.vertexBuffer);

@@ -111,7 +111,7 @@ struct PendingRef {
 
 struct PendingEvent {
   Event* field;
-  json spec;
+  json bindings;
   GameObject* context;
   Where where;
 };
@@ -434,7 +434,7 @@ class Builder {
     }
     for (PendingEvent& e : events_) {
       size_t index = 0;
-      for (const json b : e.spec) {
+      for (const json b : e.bindings) {
         Where w = e.where;
         w.field += "[" + std::to_string(index++) + "]";
         BindOne(*e.field, b, e.context, w);
