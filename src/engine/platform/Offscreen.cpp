@@ -1,5 +1,7 @@
 #include <SDL.h>
 
+#include "engine/platform/GlContextAttributes.h"
+
 #include "engine/core/Engine.h"
 #include "engine/platform/Platform.h"
 #include "engine/services/Log.h"
@@ -34,15 +36,8 @@ class OffscreenPlatform final : public Platform {
     }
     started_ = true;
     SDL_GL_ResetAttributes();
-    SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK,
-                        o.gles ? SDL_GL_CONTEXT_PROFILE_ES : SDL_GL_CONTEXT_PROFILE_CORE);
-    SDL_GL_SetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, 3);
-    SDL_GL_SetAttribute(SDL_GL_CONTEXT_MINOR_VERSION, o.gles ? 0 : 3);
-    SDL_GL_SetAttribute(SDL_GL_RED_SIZE, 8);
-    SDL_GL_SetAttribute(SDL_GL_GREEN_SIZE, 8);
-    SDL_GL_SetAttribute(SDL_GL_BLUE_SIZE, 8);
-    SDL_GL_SetAttribute(SDL_GL_ALPHA_SIZE, 8);
-    SDL_GL_SetAttribute(SDL_GL_DEPTH_SIZE, 24);
+    detail::RequestGlContext(o.gles);
+    SDL_GL_SetAttribute(SDL_GL_ALPHA_SIZE, 8);  // read back with alpha for screenshots
     window_ = SDL_CreateWindow(o.title.c_str(), 0, 0, o.width, o.height,
                                SDL_WINDOW_OPENGL | SDL_WINDOW_HIDDEN);
     if (!window_) {

@@ -5,6 +5,8 @@
 
 #include <SDL.h>
 
+#include "engine/platform/GlContextAttributes.h"
+
 #include "engine/core/Engine.h"
 #include "engine/input/Input.h"
 #include "engine/services/Haptics.h"
@@ -158,12 +160,8 @@ class SdlPlatform final : public Platform {
       *error = std::string("cannot start the video system: ") + SDL_GetError();
       return false;
     }
-    SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK,
-                        o.gles ? SDL_GL_CONTEXT_PROFILE_ES : SDL_GL_CONTEXT_PROFILE_CORE);
-    SDL_GL_SetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, 3);
-    SDL_GL_SetAttribute(SDL_GL_CONTEXT_MINOR_VERSION, o.gles ? 0 : 3);
+    detail::RequestGlContext(o.gles);
     SDL_GL_SetAttribute(SDL_GL_DOUBLEBUFFER, 1);
-    SDL_GL_SetAttribute(SDL_GL_DEPTH_SIZE, 24);
     Uint32 flags = SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI;
     if (gl) flags |= SDL_WINDOW_OPENGL;
     if (o.fullscreen) flags |= SDL_WINDOW_FULLSCREEN_DESKTOP;
