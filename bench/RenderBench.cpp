@@ -5,6 +5,7 @@
 // last frame for a look.
 #include <cmath>
 #include <cstdlib>
+#include <ctime>
 #include <memory>
 #include <string>
 #include <vector>
@@ -220,6 +221,12 @@ void BM_RenderGameplayView(benchmark::State& state) {
     e.Step(1.0 / 60.0);
     renderer->Finish();
     int maxDraws = 0;
+    const auto processCpu = [] {
+      timespec t{};
+      clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
+      return static_cast<double>(t.tv_sec) * 1e3 + static_cast<double>(t.tv_nsec) * 1e-6;
+    };
+    const double cpuStart = processCpu();
     for (auto _ : state) {
       scene.Animate(frame++);
       e.Step(1.0 / 60.0);
@@ -229,6 +236,10 @@ void BM_RenderGameplayView(benchmark::State& state) {
     state.counters["fps"] =
         benchmark::Counter(static_cast<double>(state.iterations()), benchmark::Counter::kIsRate);
     state.counters["draw_calls"] = maxDraws;
+    // Every thread's CPU time (the rasteriser's too) per frame: steadier than wall time on a
+    // loaded machine.
+    state.counters["cpu_ms_all_threads"] =
+        (processCpu() - cpuStart) / static_cast<double>(std::max<int64_t>(state.iterations(), 1));
     state.counters["triangles"] = renderer->stats().triangles;
     state.counters["static_batches"] = renderer->stats().staticBatches;
     state.counters["objects"] = static_cast<double>(e.objectCount());

@@ -10,6 +10,7 @@
 #include "engine/audio/AudioMixer.h"
 #include "engine/audio/SoundBank.h"
 #include "engine/core/Engine.h"
+#include "engine/physics/Physics.h"
 #include "engine/platform/Platform.h"
 #include "engine/prefs/PrefStore.h"
 #include "engine/qa/InputScript.h"
@@ -117,6 +118,7 @@ int Run(const Options& o) {
   engine::RegisterProceduralTextures(e.assets());
   RegisterTestRoomComponents();
   engine::InstallUi(e);
+  engine::InstallPhysics(e);
 
   LogFile logFile;
   if (!dataDir.empty()) logFile.Open(dataDir / "greasepaint.log");

@@ -1,10 +1,10 @@
 #include "engine/render/RenderSystem.h"
 
 #include <algorithm>
-#include <initializer_list>
 #include <cmath>
 #include <cstring>
 #include <functional>
+#include <initializer_list>
 #include <unordered_map>
 #include <unordered_set>
 
@@ -18,6 +18,7 @@
 #include "engine/render/GlApi.h"
 #include "engine/render/Light.h"
 #include "engine/render/MeshRenderer.h"
+#include "engine/render/OcclusionBuffer.h"
 #include "engine/render/ParticleSystem.h"
 #include "engine/render/RenderSettings.h"
 #include "engine/render/RenderShaders.h"
@@ -31,7 +32,8 @@ namespace {
 using namespace engine::gl;  // NOLINT(google-build-using-namespace): GL names in this file only
 
 constexpr int kMaxLights = 8;
-constexpr float kStaticCell = 16.0f;  // metres; static geometry merges per material and cell
+constexpr float kStaticCell = 8.0f;        // metres; static triangles merge per material and cell
+constexpr float kMinOccluderArea = 0.25f;  // m²; smaller static triangles hide nothing
 constexpr float kMaxStaticEdge =
     1.5f;  // metres; merged triangles are split down to this for lighting
 
@@ -127,6 +129,18 @@ struct RenderSystem::Impl {
     Bounds bounds;
   };
   std::vector<std::unique_ptr<StaticBatch>> batches;
+  /// A static renderer's big triangles, which hide what is behind them.
+  struct Occluder {
+    Bounds bounds;
+    uint32_t first = 0, count = 0;  // corners in occluderCorners, three per triangle
+    bool flip = false;              // mirrored: its front faces wind the other way
+    float distance = 0.0f;          // this camera's
+  };
+  std::vector<Occluder> occluders;
+  std::vector<glm::vec3> occluderCorners;
+  std::vector<const Occluder*> occluderOrder;
+  OcclusionBuffer occlusion;
+  bool occlusionOn = true;
   uint64_t staticSignature = 0;
   int mergedRenderers = 0;
 
@@ -444,6 +458,7 @@ struct RenderSystem::Impl {
     for (auto& b : batches) Free(b->gpu.gl);
     batches.clear();
     mergedRenderers = 0;
+    GatherOccluders();
     if (!enabled) return;
 
     struct Key {
@@ -467,14 +482,12 @@ struct RenderSystem::Impl {
     };
     std::unordered_map<Key, Building, KeyHash> building;
     std::vector<Key> order;
+    std::vector<uint32_t> split, remap;
     for (const MeshRenderer* mr : statics) {
       const Mesh& mesh = *mr->mesh.get();
       const glm::mat4 model = mr->transform().localToWorldMatrix();
       const glm::mat3 normalMatrix = glm::inverseTranspose(glm::mat3(model));
       const bool mirrored = glm::determinant(glm::mat3(model)) < 0.0f;
-      const Bounds wb = TransformBounds(mesh.bounds(), model);
-      // Cells are centred on the world origin, where levels are usually built around.
-      const glm::ivec3 cell = glm::ivec3(glm::floor(wb.center() / kStaticCell + 0.5f));
       Interleave(mesh, scratch);
       for (Vertex& v : scratch) {
         v.position = glm::vec3(model * glm::vec4(v.position, 1.0f));
@@ -482,27 +495,47 @@ struct RenderSystem::Impl {
         const float len = glm::length(n);
         v.normal = len > 1e-12f ? n / len : glm::vec3(0, 1, 0);
       }
+      const size_t meshVertices = scratch.size();
+      split.clear();
+      for (size_t i = 0; i + 2 < mesh.indices.size(); i += 3) {
+        const uint32_t t[3] = {mesh.indices[i], mesh.indices[i + 1], mesh.indices[i + 2]};
+        if (t[0] >= meshVertices || t[1] >= meshVertices || t[2] >= meshVertices) continue;
+        Split(scratch, split, t[0], mirrored ? t[2] : t[1], mirrored ? t[1] : t[2]);
+      }
       for (const auto& mat : mr->materials) {
-        const Key key{mat.get(), cell};
-        auto [it, fresh] = building.try_emplace(key);
-        Building& b = it->second;
-        if (fresh) {
-          order.push_back(key);
-          b.material = mat.ptr;
-        }
-        const auto base = static_cast<uint32_t>(b.vertices.size());
-        b.vertices.insert(b.vertices.end(), scratch.begin(), scratch.end());
-        for (size_t i = 0; i + 2 < mesh.indices.size(); i += 3) {
-          const uint32_t t[3] = {mesh.indices[i], mesh.indices[i + 1], mesh.indices[i + 2]};
-          if (t[0] >= scratch.size() || t[1] >= scratch.size() || t[2] >= scratch.size()) continue;
-          Split(b.vertices, b.indices, base + t[0], base + (mirrored ? t[2] : t[1]),
-                base + (mirrored ? t[1] : t[2]));
-        }
-        if (!b.any) {
-          b.bounds = wb;
-          b.any = true;
-        } else {
-          b.bounds = {glm::min(b.bounds.min, wb.min), glm::max(b.bounds.max, wb.max)};
+        // Each triangle goes to the cell holding its centre (cells centred on the world
+        // origin), so big surfaces split into pieces that can be culled one by one.
+        Building* b = nullptr;
+        glm::ivec3 bCell(0);
+        remap.assign(scratch.size(), UINT32_MAX);
+        for (size_t i = 0; i < split.size(); i += 3) {
+          const glm::vec3 centre = (scratch[split[i]].position + scratch[split[i + 1]].position +
+                                    scratch[split[i + 2]].position) /
+                                   3.0f;
+          const glm::ivec3 cell = glm::ivec3(glm::floor(centre / kStaticCell + 0.5f));
+          if (!b || cell != bCell) {
+            const Key key{mat.get(), cell};
+            auto [it, fresh] = building.try_emplace(key);
+            if (fresh) {
+              order.push_back(key);
+              it->second.material = mat.ptr;
+            }
+            if (b && &it->second != b) remap.assign(scratch.size(), UINT32_MAX);
+            b = &it->second;
+            bCell = cell;
+          }
+          for (int k = 0; k < 3; ++k) {
+            const uint32_t v = split[i + k];
+            if (remap[v] == UINT32_MAX) {
+              remap[v] = static_cast<uint32_t>(b->vertices.size());
+              b->vertices.push_back(scratch[v]);
+              const glm::vec3& p = scratch[v].position;
+              b->bounds = b->any ? Bounds{glm::min(b->bounds.min, p), glm::max(b->bounds.max, p)}
+                                 : Bounds{p, p};
+              b->any = true;
+            }
+            b->indices.push_back(remap[v]);
+          }
         }
       }
       ++mergedRenderers;
@@ -515,6 +548,67 @@ struct RenderSystem::Impl {
       batch->bounds = b.bounds;
       Upload(batch->gpu, b.vertices, &b.indices, kStaticDraw);
       batches.push_back(std::move(batch));
+    }
+  }
+
+  /// Keeps the big triangles of every static renderer as occluders, in world space.
+  void GatherOccluders() {
+    occluders.clear();
+    occluderCorners.clear();
+    for (const MeshRenderer* mr : statics) {
+      const Mesh& mesh = *mr->mesh.get();
+      const glm::mat4 model = mr->transform().localToWorldMatrix();
+      Occluder o;
+      o.first = static_cast<uint32_t>(occluderCorners.size());
+      o.flip = glm::determinant(glm::mat3(model)) < 0.0f;
+      for (size_t i = 0; i + 2 < mesh.indices.size(); i += 3) {
+        glm::vec3 t[3];
+        bool valid = true;
+        for (int k = 0; k < 3; ++k) {
+          const uint32_t v = mesh.indices[i + k];
+          if (v >= mesh.positions.size()) valid = false;
+          if (valid) t[k] = glm::vec3(model * glm::vec4(mesh.positions[v], 1.0f));
+        }
+        if (!valid || glm::length(glm::cross(t[1] - t[0], t[2] - t[0])) * 0.5f < kMinOccluderArea) {
+          continue;
+        }
+        for (const glm::vec3& c : t) {
+          o.bounds = occluderCorners.size() == o.first
+                         ? Bounds{c, c}
+                         : Bounds{glm::min(o.bounds.min, c), glm::max(o.bounds.max, c)};
+          occluderCorners.push_back(c);
+        }
+      }
+      o.count = static_cast<uint32_t>(occluderCorners.size()) - o.first;
+      if (o.count > 0) occluders.push_back(o);
+    }
+  }
+
+  /// Fills the occlusion buffer for this camera: occluders in view, nearest first, skipping
+  /// those already hidden.
+  void FillOcclusion(const Frustum& frustum, const glm::mat4& viewProj, const glm::vec3& eye, int w,
+                     int h) {
+    if (!occlusionOn) {
+      occlusion = OcclusionBuffer();  // hides nothing
+      return;
+    }
+    occlusion.Begin(viewProj, w, h);
+    occluderOrder.clear();
+    for (Occluder& o : occluders) {
+      if (!frustum.Sees(o.bounds)) continue;
+      const glm::vec3 nearest = glm::clamp(eye, o.bounds.min, o.bounds.max);
+      o.distance = glm::length(nearest - eye);
+      occluderOrder.push_back(&o);
+    }
+    std::stable_sort(
+        occluderOrder.begin(), occluderOrder.end(),
+        [](const Occluder* a, const Occluder* b) { return a->distance < b->distance; });
+    for (const Occluder* o : occluderOrder) {
+      if (occlusion.Hides(o->bounds)) continue;
+      for (uint32_t i = o->first; i < o->first + o->count; i += 3) {
+        occlusion.AddTriangle(occluderCorners[i], occluderCorners[i + 1], occluderCorners[i + 2],
+                              o->flip);
+      }
     }
   }
 
@@ -618,6 +712,10 @@ struct RenderSystem::Impl {
     const auto add = [&](const Material* m, GLuint vao, GLsizei count, const glm::mat4& model,
                          const Bounds& b, int order, bool mirrored) {
       if (!m || count == 0 || !frustum.Sees(b)) return;
+      if (occlusion.Hides(b)) {
+        ++stats.occluded;
+        return;
+      }
       DrawItem d{m, vao, count, model, b, order, glm::length(b.center() - eye), mirrored};
       (m->transparent ? transparent : opaque).push_back(d);
     };
@@ -629,6 +727,10 @@ struct RenderSystem::Impl {
       const glm::mat4& model = mr->transform().localToWorldMatrix();
       const Bounds b = TransformBounds(mr->mesh->bounds(), model);
       if (!frustum.Sees(b)) return;
+      if (occlusion.Hides(b)) {
+        stats.occluded += static_cast<int>(mr->materials.size());
+        return;
+      }
       const GLuint vao = MeshArrays(*mr->mesh.get());
       const bool mirrored = glm::determinant(glm::mat3(model)) < 0.0f;
       for (const auto& m : mr->materials) {
@@ -724,6 +826,7 @@ struct RenderSystem::Impl {
     const glm::mat4 viewProj = cam.projectionMatrix() * cam.worldToCameraMatrix();
     const glm::vec3 eye = cam.transform().position();
     const Frustum frustum(viewProj);
+    FillOcclusion(frustum, viewProj, eye, w, h);
     CollectItems(cam, frustum, eye);
 
     gl.UseProgram(sceneProgram);
@@ -919,7 +1022,9 @@ RenderSystem* RenderSystem::Find(Engine& e) {
 }
 
 void RenderSystem::Render() {
-  if (impl_->ready) impl_->Frame(staticBatching);
+  if (!impl_->ready) return;
+  impl_->occlusionOn = occlusionCulling;
+  impl_->Frame(staticBatching);
 }
 
 std::shared_ptr<Texture> RenderSystem::ReadPixels() {

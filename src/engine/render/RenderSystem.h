@@ -16,6 +16,7 @@ struct RenderStats {
   int staticBatches = 0;    ///< merged static draws available this frame
   int staticRenderers = 0;  ///< static mesh renderers folded into them
   int uiBatches = 0;
+  int occluded = 0;  ///< draws skipped because nearer static surfaces certainly hide them
   uint64_t frame = 0;  ///< frames drawn since install
 };
 
@@ -50,6 +51,8 @@ class RenderSystem {
 
   /// Merges static geometry (on by default); off draws every static renderer on its own.
   bool staticBatching = true;
+  /// Skips draws whose bounds are certainly hidden behind big static surfaces (on by default).
+  bool occlusionCulling = true;
 
  private:
   struct Impl;

@@ -1,8 +1,16 @@
 #include "engine/scene/EngineComponents.h"
 
+#include "engine/anim/Animator.h"
 #include "engine/audio/AudioListener.h"
 #include "engine/audio/AudioSource.h"
 #include "engine/core/Transform.h"
+#include "engine/nav/NavMeshAgent.h"
+#include "engine/physics/BoxCollider.h"
+#include "engine/physics/CapsuleCollider.h"
+#include "engine/physics/CharacterController.h"
+#include "engine/physics/MeshCollider.h"
+#include "engine/physics/Rigidbody.h"
+#include "engine/physics/SphereCollider.h"
 #include "engine/render/Camera.h"
 #include "engine/render/Light.h"
 #include "engine/render/MeshRenderer.h"
@@ -44,6 +52,14 @@ void RegisterEngineComponents() {
   r.Register<Slider>("Slider");
   r.Register<AudioSource>("AudioSource");
   r.Register<AudioListener>("AudioListener");
+  r.Register<BoxCollider>("BoxCollider");
+  r.Register<SphereCollider>("SphereCollider");
+  r.Register<CapsuleCollider>("CapsuleCollider");
+  r.Register<MeshCollider>("MeshCollider");
+  r.Register<Rigidbody>("Rigidbody");
+  r.Register<CharacterController>("CharacterController");
+  r.Register<NavMeshAgent>("NavMeshAgent");
+  r.Register<Animator>("Animator");
 }
 
 }  // namespace engine

@@ -220,6 +220,49 @@ TEST_F(RenderSystemTest, StaticObjectsOfOneMaterialMergeIntoFewDraws) {
   ExpectColor(*gone, kW / 2, kH / 2, {0, 0, 0.2f});
 }
 
+TEST_F(RenderSystemTest, ThingsHiddenBehindStaticSurfacesAreNotDrawnAndTheRestLookTheSame) {
+  struct Case {
+    const char* what;
+    const char* wall;     // static mesh in front, at z 5
+    glm::vec3 wallEuler;  // its rotation
+    glm::vec3 behind;     // where a small moving box stands
+    int drawCalls;        // wall and box
+  };
+  const Case cases[] = {
+      {"a box fully behind a wall is skipped", "Box", {0, 0, 0}, {0, 0, 10}, 1},
+      {"a box peeking past the wall's edge is drawn", "Box", {0, 0, 0}, {3.0f, 0, 10}, 2},
+      {"a quad facing the camera hides the box", "Quad", {0, 0, 0}, {0, 0, 10}, 1},
+      {"a quad seen from behind shows nothing and hides nothing",
+       "Quad",
+       {0, 180, 0},
+       {0, 0, 10},
+       2},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    GameObject* root = e_->CreateObject("Level");
+    // Off the view's axis, so no pixel centre lies exactly on the wall's diagonal.
+    MeshRenderer* wall = Shape(c.wall, Flat({0, 1, 0, 1}), {0.13f, 0.07f, 5},
+                               glm::vec3(3.0f, 3.0f, 0.2f), &root->transform());
+    wall->transform().SetEulerAngles(c.wallEuler);
+    if (std::string(c.wall) == "Quad") wall->transform().SetLocalScale(glm::vec3(3.0f));
+    wall->gameObject().SetStatic(true);
+    Shape("Box", Flat({1, 0, 0, 1}), c.behind, glm::vec3(0.5f), &root->transform());
+    renderer_->occlusionCulling = false;
+    const auto all = Frame();
+    renderer_->occlusionCulling = true;
+    const auto culled = Frame();
+    EXPECT_EQ(renderer_->stats().drawCalls, c.drawCalls);
+    for (int y = 0; y < kH; ++y) {
+      for (int x = 0; x < kW; ++x) {
+        ASSERT_EQ(all->GetPixel(x, y), culled->GetPixel(x, y)) << x << "," << y;
+      }
+    }
+    e_->Destroy(root);
+    test::StepFrames(*e_, 1);
+  }
+}
+
 TEST_F(RenderSystemTest, AnActivatedCutSceneCameraShowsItsViewUntilDeactivated) {
   Shape("Box", Flat({1, 0, 0, 1}), {0, 0, 5});
   Shape("Box", Flat({0, 0, 1, 1}), {20, 0, 5});
