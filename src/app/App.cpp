@@ -17,6 +17,7 @@
 #include "engine/render/MeshFactory.h"
 #include "engine/render/RenderSystem.h"
 #include "engine/render/Texture.h"
+#include "app/RoomActors.h"
 #include "app/TestRoom.h"
 #include "engine/render/MaterialLibrary.h"
 #include "engine/scene/EngineComponents.h"
@@ -117,6 +118,7 @@ int Run(const Options& o) {
   engine::RegisterBuiltInMeshes(e.assets());
   engine::RegisterProceduralTextures(e.assets());
   RegisterTestRoomComponents();
+  RegisterRoomActorComponents();
   engine::InstallUi(e);
   engine::InstallPhysics(e);
 

@@ -136,3 +136,28 @@ TEST_F(HeadlessRun, BadSceneContentNamesTheFieldAndExitsWithTwo) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(HeadlessRun, TheTestRoomsPatrolSeesTheBoxOnlyPastTheWallAndItsTriggerReportsThePlayer) {
+  const RunResult r = Start("--seconds 26");
+  ASSERT_EQ(r.exitCode, 0) << r.err;
+  std::vector<std::string> sight;
+  std::vector<std::string> trigger;
+  for (const auto& t : r.Events("text")) {
+    if (t["path"] == "Canvas/SightStatus") sight.push_back(t["value"]);
+    if (t["path"] == "Canvas/TriggerStatus") trigger.push_back(t["value"]);
+  }
+  // The clown walks its patrol on the navigation mesh: the box is in sight from the first two
+  // points and hidden by the partition from the last two, so the ray's answer changes as it goes.
+  ASSERT_GE(sight.size(), 3u);
+  EXPECT_EQ(sight[0], "The clown sees the box");
+  EXPECT_EQ(sight[1], "A wall hides the box");
+  EXPECT_EQ(sight[2], "The clown sees the box");
+  // The pacing stand-in for the player crosses the doorstep volume: enter, then leave, once each.
+  ASSERT_GE(trigger.size(), 2u);
+  EXPECT_EQ(trigger[0], "Player entered Doorstep");
+  EXPECT_EQ(trigger[1], "Player left Doorstep");
+}
+
+}  // namespace
