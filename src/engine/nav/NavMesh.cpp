@@ -1,8 +1,13 @@
 #include "engine/nav/NavMesh.h"
 
+#include <algorithm>
+#include <atomic>
 #include <cmath>
 #include <cstddef>
 #include <limits>
+#include <system_error>
+#include <thread>
+#include <vector>
 
 #include <DetourCommon.h>
 #include <DetourNavMeshBuilder.h>
@@ -17,6 +22,9 @@ namespace {
 constexpr int kMaxPathPolys = 1024;
 constexpr int kMaxCorners = 256;
 constexpr unsigned short kWalkFlag = 1;
+/// Tile width in cells; tiles build in parallel.
+constexpr int kTileCells = 128;
+constexpr int kMaxBuildThreads = 4;
 
 /// Frees every Recast intermediate when the build returns, however it ends.
 struct BuildScratch {
@@ -37,6 +45,140 @@ struct BuildScratch {
 bool Fail(std::string* error, const char* what) {
   if (error) *error = what;
   return false;
+}
+
+/// Build-wide inputs every tile reads (never written while tiles build).
+struct TileInput {
+  const float* verts = nullptr;
+  int vertCount = 0;
+  const std::vector<int>* tris = nullptr;
+  std::vector<unsigned char> areas;  ///< walkable or not, per triangle
+  std::vector<float> bounds;         ///< min x, min z, max x, max z per triangle
+  rcConfig base{};                   ///< bmin/bmax: the whole level
+  const NavMeshSettings* settings = nullptr;
+};
+
+/// One tile's Detour data (freed unless handed to the mesh), or why it failed.
+struct TileData {
+  unsigned char* data = nullptr;
+  int size = 0;
+  const char* error = nullptr;
+  TileData() = default;
+  TileData(const TileData&) = delete;
+  TileData& operator=(const TileData&) = delete;
+  ~TileData() { dtFree(data); }
+};
+
+/// Voxelizes the triangles touching tile (tx, ty) plus a border, and builds its polygons.
+/// A tile without walkable ground leaves `out` empty without an error.
+void BuildTile(const TileInput& in, int tx, int ty, TileData& out) {
+  rcConfig cfg = in.base;
+  const float tileWorld = static_cast<float>(cfg.tileSize) * cfg.cs;
+  const float border = static_cast<float>(cfg.borderSize) * cfg.cs;
+  cfg.bmin[0] = in.base.bmin[0] + static_cast<float>(tx) * tileWorld - border;
+  cfg.bmin[2] = in.base.bmin[2] + static_cast<float>(ty) * tileWorld - border;
+  cfg.bmax[0] = in.base.bmin[0] + static_cast<float>(tx + 1) * tileWorld + border;
+  cfg.bmax[2] = in.base.bmin[2] + static_cast<float>(ty + 1) * tileWorld + border;
+
+  std::vector<int> tris;
+  std::vector<unsigned char> areas;
+  const size_t nt = in.areas.size();
+  for (size_t t = 0; t < nt; ++t) {
+    const float* bb = &in.bounds[t * 4];
+    if (bb[0] > cfg.bmax[0] || bb[2] < cfg.bmin[0] || bb[1] > cfg.bmax[2] || bb[3] < cfg.bmin[2]) {
+      continue;
+    }
+    tris.insert(tris.end(), &(*in.tris)[t * 3], &(*in.tris)[t * 3] + 3);
+    areas.push_back(in.areas[t]);
+  }
+  if (tris.empty()) return;
+  const auto count = static_cast<int>(areas.size());
+
+  rcContext ctx(false);
+  BuildScratch b;
+  b.solid = rcAllocHeightfield();
+  if (!b.solid || !rcCreateHeightfield(&ctx, *b.solid, cfg.width, cfg.height, cfg.bmin, cfg.bmax,
+                                       cfg.cs, cfg.ch)) {
+    out.error = "could not allocate the voxel grid";
+    return;
+  }
+  if (!rcRasterizeTriangles(&ctx, in.verts, in.vertCount, tris.data(), areas.data(), count,
+                            *b.solid, cfg.walkableClimb)) {
+    out.error = "could not rasterize the geometry";
+    return;
+  }
+  rcFilterLowHangingWalkableObstacles(&ctx, cfg.walkableClimb, *b.solid);
+  rcFilterLedgeSpans(&ctx, cfg.walkableHeight, cfg.walkableClimb, *b.solid);
+  rcFilterWalkableLowHeightSpans(&ctx, cfg.walkableHeight, *b.solid);
+
+  b.compact = rcAllocCompactHeightfield();
+  if (!b.compact || !rcBuildCompactHeightfield(&ctx, cfg.walkableHeight, cfg.walkableClimb,
+                                               *b.solid, *b.compact)) {
+    out.error = "could not compact the voxel grid";
+    return;
+  }
+  rcFreeHeightField(b.solid);
+  b.solid = nullptr;
+  if (!rcErodeWalkableArea(&ctx, cfg.walkableRadius, *b.compact)) {
+    out.error = "could not erode the walkable area";
+    return;
+  }
+  if (!rcBuildDistanceField(&ctx, *b.compact) ||
+      !rcBuildRegions(&ctx, *b.compact, cfg.borderSize, cfg.minRegionArea, cfg.mergeRegionArea)) {
+    out.error = "could not partition the walkable area";
+    return;
+  }
+  b.contours = rcAllocContourSet();
+  if (!b.contours ||
+      !rcBuildContours(&ctx, *b.compact, cfg.maxSimplificationError, cfg.maxEdgeLen, *b.contours)) {
+    out.error = "could not trace the region outlines";
+    return;
+  }
+  if (b.contours->nconts == 0) return;
+  b.polys = rcAllocPolyMesh();
+  if (!b.polys || !rcBuildPolyMesh(&ctx, *b.contours, cfg.maxVertsPerPoly, *b.polys)) {
+    out.error = "could not build polygons";
+    return;
+  }
+  if (b.polys->npolys == 0) return;
+  b.detail = rcAllocPolyMeshDetail();
+  if (!b.detail || !rcBuildPolyMeshDetail(&ctx, *b.polys, *b.compact, cfg.detailSampleDist,
+                                          cfg.detailSampleMaxError, *b.detail)) {
+    out.error = "could not build the surface detail";
+    return;
+  }
+  for (int i = 0; i < b.polys->npolys; ++i) {
+    b.polys->flags[i] = b.polys->areas[i] == RC_WALKABLE_AREA ? kWalkFlag : 0;
+  }
+
+  const NavMeshSettings& s = *in.settings;
+  dtNavMeshCreateParams params{};
+  params.verts = b.polys->verts;
+  params.vertCount = b.polys->nverts;
+  params.polys = b.polys->polys;
+  params.polyAreas = b.polys->areas;
+  params.polyFlags = b.polys->flags;
+  params.polyCount = b.polys->npolys;
+  params.nvp = b.polys->nvp;
+  params.detailMeshes = b.detail->meshes;
+  params.detailVerts = b.detail->verts;
+  params.detailVertsCount = b.detail->nverts;
+  params.detailTris = b.detail->tris;
+  params.detailTriCount = b.detail->ntris;
+  params.walkableHeight = s.agentHeight;
+  params.walkableRadius = s.agentRadius;
+  params.walkableClimb = s.agentClimb;
+  params.tileX = tx;
+  params.tileY = ty;
+  params.tileLayer = 0;
+  rcVcopy(params.bmin, b.polys->bmin);
+  rcVcopy(params.bmax, b.polys->bmax);
+  params.cs = cfg.cs;
+  params.ch = cfg.ch;
+  params.buildBvTree = true;
+  if (!dtCreateNavMeshData(&params, &out.data, &out.size)) {
+    out.error = "the polygon data is too large for one tile";
+  }
 }
 
 }  // namespace
@@ -113,91 +255,96 @@ bool NavMesh::Build(const NavGeometry& geometry, const NavMeshSettings& s, std::
   cfg.maxVertsPerPoly = 6;
   cfg.detailSampleDist = cfg.cs * 6.0f;
   cfg.detailSampleMaxError = cfg.ch;
+  cfg.tileSize = kTileCells;
+  cfg.borderSize = cfg.walkableRadius + 3;
+  cfg.width = cfg.height = cfg.tileSize + 2 * cfg.borderSize;
   rcCalcBounds(verts, nv, cfg.bmin, cfg.bmax);
-  rcCalcGridSize(cfg.bmin, cfg.bmax, cfg.cs, &cfg.width, &cfg.height);
+  int gridW = 0;
+  int gridH = 0;
+  rcCalcGridSize(cfg.bmin, cfg.bmax, cfg.cs, &gridW, &gridH);
+  const int tilesX = std::max(1, (gridW + cfg.tileSize - 1) / cfg.tileSize);
+  const int tilesY = std::max(1, (gridH + cfg.tileSize - 1) / cfg.tileSize);
+  const int tileCount = tilesX * tilesY;
+  int tileBits = 0;
+  while ((1 << tileBits) < tileCount) ++tileBits;
+  if (tileBits > 14) return Fail(error, "the level is too large for one navigation mesh");
 
-  rcContext ctx(false);
-  BuildScratch b;
-  b.solid = rcAllocHeightfield();
-  if (!b.solid || !rcCreateHeightfield(&ctx, *b.solid, cfg.width, cfg.height, cfg.bmin, cfg.bmax,
-                                       cfg.cs, cfg.ch)) {
-    return Fail(error, "could not allocate the voxel grid");
+  TileInput in;
+  in.verts = verts;
+  in.vertCount = nv;
+  in.tris = &tris;
+  in.base = cfg;
+  in.settings = &s;
+  in.areas.assign(static_cast<size_t>(nt), 0);
+  {
+    rcContext ctx(false);
+    rcMarkWalkableTriangles(&ctx, cfg.walkableSlopeAngle, verts, nv, tris.data(), nt,
+                            in.areas.data());
   }
-  std::vector<unsigned char> areas(static_cast<size_t>(nt), 0);
-  rcMarkWalkableTriangles(&ctx, cfg.walkableSlopeAngle, verts, nv, tris.data(), nt, areas.data());
-  if (!rcRasterizeTriangles(&ctx, verts, nv, tris.data(), areas.data(), nt, *b.solid,
-                            cfg.walkableClimb)) {
-    return Fail(error, "could not rasterize the geometry");
-  }
-  rcFilterLowHangingWalkableObstacles(&ctx, cfg.walkableClimb, *b.solid);
-  rcFilterLedgeSpans(&ctx, cfg.walkableHeight, cfg.walkableClimb, *b.solid);
-  rcFilterWalkableLowHeightSpans(&ctx, cfg.walkableHeight, *b.solid);
-
-  b.compact = rcAllocCompactHeightfield();
-  if (!b.compact || !rcBuildCompactHeightfield(&ctx, cfg.walkableHeight, cfg.walkableClimb,
-                                               *b.solid, *b.compact)) {
-    return Fail(error, "could not compact the voxel grid");
-  }
-  rcFreeHeightField(b.solid);
-  b.solid = nullptr;
-  if (!rcErodeWalkableArea(&ctx, cfg.walkableRadius, *b.compact)) {
-    return Fail(error, "could not erode the walkable area");
-  }
-  if (!rcBuildDistanceField(&ctx, *b.compact) ||
-      !rcBuildRegions(&ctx, *b.compact, 0, cfg.minRegionArea, cfg.mergeRegionArea)) {
-    return Fail(error, "could not partition the walkable area");
-  }
-  b.contours = rcAllocContourSet();
-  if (!b.contours ||
-      !rcBuildContours(&ctx, *b.compact, cfg.maxSimplificationError, cfg.maxEdgeLen, *b.contours)) {
-    return Fail(error, "could not trace the region outlines");
-  }
-  b.polys = rcAllocPolyMesh();
-  if (!b.polys || !rcBuildPolyMesh(&ctx, *b.contours, cfg.maxVertsPerPoly, *b.polys)) {
-    return Fail(error, "could not build polygons");
-  }
-  b.detail = rcAllocPolyMeshDetail();
-  if (!b.detail || !rcBuildPolyMeshDetail(&ctx, *b.polys, *b.compact, cfg.detailSampleDist,
-                                          cfg.detailSampleMaxError, *b.detail)) {
-    return Fail(error, "could not build the surface detail");
-  }
-  if (b.polys->npolys == 0) return Fail(error, "no walkable surface");
-  for (int i = 0; i < b.polys->npolys; ++i) {
-    b.polys->flags[i] = b.polys->areas[i] == RC_WALKABLE_AREA ? kWalkFlag : 0;
+  in.bounds.resize(static_cast<size_t>(nt) * 4);
+  for (int t = 0; t < nt; ++t) {
+    float* bb = &in.bounds[static_cast<size_t>(t) * 4];
+    const float* v = &verts[static_cast<ptrdiff_t>(tris[static_cast<size_t>(t) * 3]) * 3];
+    bb[0] = bb[2] = v[0];
+    bb[1] = bb[3] = v[2];
+    for (int k = 1; k < 3; ++k) {
+      v = &verts[static_cast<ptrdiff_t>(tris[static_cast<size_t>(t) * 3 + k]) * 3];
+      bb[0] = std::min(bb[0], v[0]);
+      bb[1] = std::min(bb[1], v[2]);
+      bb[2] = std::max(bb[2], v[0]);
+      bb[3] = std::max(bb[3], v[2]);
+    }
   }
 
-  dtNavMeshCreateParams params{};
-  params.verts = b.polys->verts;
-  params.vertCount = b.polys->nverts;
-  params.polys = b.polys->polys;
-  params.polyAreas = b.polys->areas;
-  params.polyFlags = b.polys->flags;
-  params.polyCount = b.polys->npolys;
-  params.nvp = b.polys->nvp;
-  params.detailMeshes = b.detail->meshes;
-  params.detailVerts = b.detail->verts;
-  params.detailVertsCount = b.detail->nverts;
-  params.detailTris = b.detail->tris;
-  params.detailTriCount = b.detail->ntris;
-  params.walkableHeight = s.agentHeight;
-  params.walkableRadius = s.agentRadius;
-  params.walkableClimb = s.agentClimb;
-  rcVcopy(params.bmin, b.polys->bmin);
-  rcVcopy(params.bmax, b.polys->bmax);
-  params.cs = cfg.cs;
-  params.ch = cfg.ch;
-  params.buildBvTree = true;
-  unsigned char* data = nullptr;
-  int size = 0;
-  if (!dtCreateNavMeshData(&params, &data, &size)) {
-    return Fail(error, "the polygon data is too large for one tile");
+  // Tiles are independent: build them on several threads, then add them in a fixed order so
+  // the mesh (and every polygon reference) is the same whichever thread finished first.
+  std::vector<TileData> tiles(static_cast<size_t>(tileCount));
+  std::atomic<int> next{0};
+  auto work = [&] {
+    for (int i = next++; i < tileCount; i = next++) {
+      BuildTile(in, i % tilesX, i / tilesX, tiles[static_cast<size_t>(i)]);
+    }
+  };
+  const int workers = std::clamp(static_cast<int>(std::thread::hardware_concurrency()), 1,
+                                 std::min(tileCount, kMaxBuildThreads));
+  std::vector<std::thread> threads;
+  for (int w = 1; w < workers; ++w) {
+    try {
+      threads.emplace_back(work);
+    } catch (const std::system_error&) {
+      break;  // fewer threads: this one builds the rest
+    }
   }
+  work();
+  for (std::thread& t : threads) t.join();
+  for (const TileData& t : tiles) {
+    if (t.error) return Fail(error, t.error);
+  }
+
+  dtNavMeshParams np{};
+  rcVcopy(np.orig, cfg.bmin);
+  np.tileWidth = static_cast<float>(cfg.tileSize) * cfg.cs;
+  np.tileHeight = np.tileWidth;
+  np.maxTiles = 1 << tileBits;
+  np.maxPolys = 1 << (22 - tileBits);
   impl_->mesh = dtAllocNavMesh();
-  if (!impl_->mesh || dtStatusFailed(impl_->mesh->init(data, size, DT_TILE_FREE_DATA))) {
-    dtFree(data);
-    dtFreeNavMesh(impl_->mesh);
-    impl_->mesh = nullptr;
-    return Fail(error, "the navigation mesh refused its data");
+  if (!impl_->mesh || dtStatusFailed(impl_->mesh->init(&np))) {
+    impl_ = std::make_unique<Impl>();
+    return Fail(error, "could not set up the navigation mesh");
+  }
+  int added = 0;
+  for (TileData& t : tiles) {
+    if (!t.data) continue;
+    if (dtStatusFailed(impl_->mesh->addTile(t.data, t.size, DT_TILE_FREE_DATA, 0, nullptr))) {
+      impl_ = std::make_unique<Impl>();
+      return Fail(error, "the navigation mesh refused its data");
+    }
+    t.data = nullptr;  // the mesh owns it now
+    ++added;
+  }
+  if (added == 0) {
+    impl_ = std::make_unique<Impl>();
+    return Fail(error, "no walkable surface");
   }
   impl_->query = dtAllocNavMeshQuery();
   if (!impl_->query || dtStatusFailed(impl_->query->init(impl_->mesh, 4096))) {
@@ -256,9 +403,23 @@ int NavMesh::Impl::PlanPath(dtPolyRef startRef, const float* startPos, const flo
 NavLocation NavMesh::Nearest(const glm::vec3& p, float searchRadius) const {
   NavLocation out;
   if (!impl_->query) return out;
-  const float ext[3] = {searchRadius, std::max(settings_.agentHeight, searchRadius), searchRadius};
   dtPolyRef ref = 0;
   float nearest[3];
+  // A point standing on a polygon (within climb height) is its own nearest point, and the
+  // library prefers the first such polygon whatever the box size: look in a small box first.
+  const float climb = settings_.agentClimb;
+  const float small[3] = {0.01f, climb + 0.01f, 0.01f};
+  bool over = false;
+  if (searchRadius > small[0] && std::max(settings_.agentHeight, searchRadius) > small[1] &&
+      dtStatusSucceed(
+          impl_->query->findNearestPoly(&p.x, small, &impl_->filter, &ref, nearest, &over)) &&
+      ref != 0 && over && std::abs(p.y - nearest[1]) - climb <= 0.0f) {
+    out.polygon = ref;
+    out.position = {nearest[0], nearest[1], nearest[2]};
+    return out;
+  }
+  ref = 0;
+  const float ext[3] = {searchRadius, std::max(settings_.agentHeight, searchRadius), searchRadius};
   if (dtStatusFailed(impl_->query->findNearestPoly(&p.x, ext, &impl_->filter, &ref, nearest))) {
     return out;
   }

@@ -15,7 +15,7 @@ struct NavMeshSettings {
   float agentHeight = 1.8f;
   float agentClimb = 0.4f;  ///< highest step walked up or down
   float maxSlopeDegrees = 45.0f;
-  float cellSize = 0.2f;    ///< horizontal voxel size
+  float cellSize = 0.3f;    ///< horizontal voxel size
   float cellHeight = 0.1f;  ///< vertical voxel size
 };
 

@@ -1,3 +1,4 @@
+#include <glm/gtc/matrix_transform.hpp>
 #include <gtest/gtest.h>
 
 #include "NavFixture.h"
@@ -49,6 +50,38 @@ TEST(NavMeshBuilderTest, RebuildPicksUpNewContentAndReusesUnchangedBuilds) {
   b.Rebuild();
   EXPECT_NEAR(b.mesh()->PathLength({-5, 0, 6}, {5, 0, 6}), around, 1e-3f);
   EXPECT_TRUE(b.lastBuildWasCached());
+}
+
+/// A 90 × 12 m floor (several build tiles wide) with a wall at x = −6.6 from z = −6 to 2.
+NavGeometry LongHall() {
+  NavGeometry g;
+  const auto add = [&g](const glm::vec3& center, const glm::vec3& size) {
+    const auto box = MeshFactory::Box(size);
+    g.Append(box->positions, box->indices, glm::translate(glm::mat4(1.0f), center));
+  };
+  add({0, -0.1f, 0}, {90, 0.2f, 12});
+  add({-6.6f, 1, -2}, {0.4f, 2, 8});
+  return g;
+}
+
+TEST(NavMeshBuilderTest, AMeshOfSeveralTilesIsJoinedAcrossTheirSeamsAndBuildsTheSameEveryTime) {
+  const NavGeometry g = LongHall();
+  NavMesh a;
+  NavMesh b;
+  ASSERT_TRUE(a.Build(g, {}, nullptr));
+  ASSERT_TRUE(b.Build(g, {}, nullptr));
+  bool partial = true;
+  const std::vector<glm::vec3> straight = a.FindPath({-40, 0, 4}, {40, 0, 4}, &partial);
+  ASSERT_FALSE(straight.empty());
+  EXPECT_FALSE(partial);
+  EXPECT_NEAR(a.PathLength({-40, 0, 4}, {40, 0, 4}), 80.0f, 0.1f);  // no detour at the seams
+  // Round the wall's end (z = 2 plus the agent's clearance): about 42.3–42.6 m.
+  const float around = a.PathLength({-20, 0, -4}, {20, 0, -4});
+  EXPECT_GT(around, 42.0f);
+  EXPECT_LT(around, 43.2f);
+  EXPECT_EQ(a.polygonCount(), b.polygonCount());
+  EXPECT_EQ(a.DebugTriangles(), b.DebugTriangles());
+  EXPECT_EQ(a.FindPath({-20, 0, -4}, {20, 0, -4}), b.FindPath({-20, 0, -4}, {20, 0, -4}));
 }
 
 }  // namespace
