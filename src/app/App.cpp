@@ -37,7 +37,7 @@ int Fail(const std::string& message, int code = 2) {
 
 /// The assets folder: --assets, $GREASEPAINT_ASSETS, "assets" next to the executable, or the
 /// source tree's folder the build was made from.
-fs::path FindAssets(const Options& o, const char* argv0) {
+fs::path FindAssets(const Options& o) {
   if (!o.assetDir.empty()) return o.assetDir;
   if (const char* env = std::getenv("GREASEPAINT_ASSETS")) return env;
   std::error_code ec;
@@ -45,7 +45,6 @@ fs::path FindAssets(const Options& o, const char* argv0) {
   if (!ec && fs::exists(exe.parent_path() / "assets" / "scenes" / "build.json")) {
     return exe.parent_path() / "assets";
   }
-  (void)argv0;
   return GREASEPAINT_ASSET_DIR;
 }
 
@@ -81,7 +80,7 @@ int Run(const Options& o) {
   }
   if (o.autoplay) return Fail("--autoplay: the player bot comes with the levels; not in this build yet");
 
-  const fs::path assets = FindAssets(o, nullptr);
+  const fs::path assets = FindAssets(o);
   if (!fs::exists(assets / "scenes" / "build.json")) {
     return Fail("no game assets at '" + assets.string() + "' (use --assets DIR)");
   }

@@ -16,13 +16,9 @@ namespace engine {
 
 namespace {
 
-// The few GL entry points the platform needs itself; the renderer loads its own through SDL.
-using GlClearColor = void (*)(float, float, float, float);
-using GlClear = void (*)(unsigned);
-using GlViewport = void (*)(int, int, int, int);
+// The one GL entry point the platform needs itself (to name the context); the renderer loads its
+// own through SDL.
 using GlGetString = const unsigned char* (*)(unsigned);
-constexpr unsigned kGlColorBufferBit = 0x00004000;
-constexpr unsigned kGlDepthBufferBit = 0x00000100;
 constexpr unsigned kGlVendor = 0x1F00;
 constexpr unsigned kGlRenderer = 0x1F01;
 constexpr unsigned kGlVersion = 0x1F02;
@@ -184,11 +180,8 @@ class SdlPlatform final : public Platform {
     }
     gles_ = o.gles;
     SDL_GL_SetSwapInterval(1);
-    clearColor_ = reinterpret_cast<GlClearColor>(SDL_GL_GetProcAddress("glClearColor"));
-    clear_ = reinterpret_cast<GlClear>(SDL_GL_GetProcAddress("glClear"));
-    viewport_ = reinterpret_cast<GlViewport>(SDL_GL_GetProcAddress("glViewport"));
     auto getString = reinterpret_cast<GlGetString>(SDL_GL_GetProcAddress("glGetString"));
-    if (!clearColor_ || !clear_ || !viewport_ || !getString) {
+    if (!getString) {
       *error = "the GL driver lacks basic entry points";
       return false;
     }
@@ -459,9 +452,6 @@ class SdlPlatform final : public Platform {
 
   SDL_Window* window_ = nullptr;
   SDL_GLContext context_ = nullptr;
-  GlClearColor clearColor_ = nullptr;
-  GlClear clear_ = nullptr;
-  GlViewport viewport_ = nullptr;
   std::string description_;
   bool fullscreen_ = false;
   bool gles_ = false;
