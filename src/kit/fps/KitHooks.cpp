@@ -1,0 +1,9 @@
+#include "kit/fps/KitHooks.h"
+
+#include "engine/core/Engine.h"
+
+namespace kit::fps {
+
+KitHooks& KitHooks::Of(engine::Engine& engine) { return engine.Singleton<KitHooks>(); }
+
+}  // namespace kit::fps
