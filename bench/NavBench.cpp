@@ -108,6 +108,10 @@ void BM_NavPathQueries1000(benchmark::State& state) {
       pairs.emplace_back(a.position, b.position);
     }
   }
+  // Average corner-path length, outside the timing: a faster search must not walk farther.
+  double metres = 0.0;
+  for (const auto& [from, to] : pairs) metres += static_cast<double>(mesh.PathLength(from, to));
+  state.counters["metresPerPath"] = metres / static_cast<double>(pairs.size());
   size_t corners = 0;
   size_t partial = 0;
   for (auto _ : state) {

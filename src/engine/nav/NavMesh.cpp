@@ -19,8 +19,6 @@ namespace engine {
 
 namespace {
 
-constexpr int kMaxPathPolys = 1024;
-constexpr int kMaxCorners = 256;
 constexpr unsigned short kWalkFlag = 1;
 /// Tile width in cells; tiles build in parallel.
 constexpr int kTileCells = 128;
@@ -351,52 +349,118 @@ bool NavMesh::Build(const NavGeometry& geometry, const NavMeshSettings& s, std::
     impl_ = std::make_unique<Impl>();
     return Fail(error, "could not set up path queries");
   }
+  impl_->BuildGraph();
+  return true;
+}
+
+void NavMesh::Impl::BuildGraph() {
+  refs.clear();
+  tileFirst.assign(static_cast<size_t>(mesh->getMaxTiles()), -1);
+  std::vector<std::vector<glm::vec3>> outlines;
+  std::vector<NavGraph::Portal> portals;
+  const dtNavMesh& m = *mesh;
+  for (int t = 0; t < m.getMaxTiles(); ++t) {
+    const dtMeshTile* tile = m.getTile(t);
+    if (!tile || !tile->header) continue;
+    tileFirst[static_cast<size_t>(t)] = static_cast<int>(refs.size());
+    const dtPolyRef base = m.getPolyRefBase(tile);
+    for (int i = 0; i < tile->header->polyCount; ++i) {
+      const dtPoly& poly = tile->polys[i];
+      refs.push_back(base | static_cast<dtPolyRef>(i));
+      std::vector<glm::vec3>& outline = outlines.emplace_back();
+      for (int k = 0; k < poly.vertCount; ++k) {
+        const float* v = &tile->verts[static_cast<size_t>(poly.verts[k]) * 3];
+        outline.emplace_back(v[0], v[1], v[2]);
+      }
+    }
+  }
+  // Portals in the library's own terms: the link's edge of the polygon left, clamped to the
+  // part shared with the neighbour at tile seams; the first link to a neighbour counts.
+  for (int t = 0; t < m.getMaxTiles(); ++t) {
+    const dtMeshTile* tile = m.getTile(t);
+    if (!tile || !tile->header) continue;
+    for (int i = 0; i < tile->header->polyCount; ++i) {
+      const dtPoly& poly = tile->polys[i];
+      if (poly.getType() == DT_POLYTYPE_OFFMESH_CONNECTION) continue;
+      const int from = tileFirst[static_cast<size_t>(t)] + i;
+      const size_t firstPortal = portals.size();
+      for (unsigned int k = poly.firstLink; k != DT_NULL_LINK; k = tile->links[k].next) {
+        const dtLink& link = tile->links[k];
+        const dtMeshTile* nt = nullptr;
+        const dtPoly* np = nullptr;
+        if (link.ref == 0 || dtStatusFailed(m.getTileAndPolyByRef(link.ref, &nt, &np)) ||
+            np->getType() == DT_POLYTYPE_OFFMESH_CONNECTION ||
+            (np->flags & filter.getIncludeFlags()) == 0 ||
+            (np->flags & filter.getExcludeFlags()) != 0) {
+          continue;
+        }
+        const int to = Index(link.ref);
+        if (to < 0 ||
+            std::any_of(portals.begin() + static_cast<ptrdiff_t>(firstPortal), portals.end(),
+                        [to](const NavGraph::Portal& p) { return p.to == to; })) {
+          continue;
+        }
+        const float* v0 = &tile->verts[static_cast<size_t>(poly.verts[link.edge]) * 3];
+        const float* v1 =
+            &tile->verts[static_cast<size_t>(poly.verts[(link.edge + 1) % poly.vertCount]) * 3];
+        NavGraph::Portal& p = portals.emplace_back();
+        p.from = from;
+        p.to = to;
+        p.left = {v0[0], v0[1], v0[2]};
+        p.right = {v1[0], v1[1], v1[2]};
+        if (link.side != 0xff && (link.bmin != 0 || link.bmax != 255)) {
+          const glm::vec3 a = p.left;
+          const glm::vec3 b = p.right;
+          p.left = glm::mix(a, b, static_cast<float>(link.bmin) / 255.0f);
+          p.right = glm::mix(a, b, static_cast<float>(link.bmax) / 255.0f);
+        }
+      }
+    }
+  }
+  graph.Build(outlines, std::move(portals));
+}
+
+int NavMesh::Impl::Index(dtPolyRef ref) const {
+  if (!mesh || ref == 0) return -1;
+  unsigned int salt = 0;
+  unsigned int it = 0;
+  unsigned int ip = 0;
+  mesh->decodePolyId(ref, salt, it, ip);
+  if (it >= tileFirst.size() || tileFirst[it] < 0) return -1;
+  const size_t i = static_cast<size_t>(tileFirst[it]) + ip;
+  return i < refs.size() && refs[i] == ref ? static_cast<int>(i) : -1;
+}
+
+bool NavMesh::Impl::Plan(dtPolyRef startRef, const float* startPos, const float* target,
+                         const NavLocation& end, float* goal, bool* partial) {
+  const glm::vec3 from(startPos[0], startPos[1], startPos[2]);
+  const glm::vec3 aim(target[0], target[1], target[2]);
+  if (!graph.Search(Index(startRef), from, Index(static_cast<dtPolyRef>(end.polygon)), end.position,
+                    aim, found)) {
+    return false;
+  }
+  if (found.reached) {
+    dtVcopy(goal, &end.position.x);
+  } else {
+    // The search ran out of polygons: it ends on the reachable one nearest the target.
+    query->closestPointOnPoly(refs[static_cast<size_t>(found.polygons.back())], target, goal,
+                              nullptr);
+  }
+  *partial = !found.reached || dtVdist2DSqr(goal, target) > 0.05f * 0.05f;
   return true;
 }
 
 int NavMesh::Impl::PlanPath(dtPolyRef startRef, const float* startPos, const float* target,
                             const NavLocation& end, dtPolyRef* path, int maxPath, float* goal,
-                            bool* partial) const {
-  int n = 0;
-  const auto endRef = static_cast<dtPolyRef>(end.polygon);
-  if (dtStatusFailed(query->findPath(startRef, endRef, startPos, &end.position.x, &filter, path, &n,
-                                     maxPath)) ||
-      n == 0) {
-    return 0;
+                            bool* partial) {
+  if (maxPath <= 0 || !Plan(startRef, startPos, target, end, goal, partial)) return 0;
+  const int n = std::min(maxPath, static_cast<int>(found.polygons.size()));
+  for (int i = 0; i < n; ++i)
+    path[i] = refs[static_cast<size_t>(found.polygons[static_cast<size_t>(i)])];
+  if (n < static_cast<int>(found.polygons.size())) {
+    query->closestPointOnPoly(path[n - 1], target, goal, nullptr);
+    *partial = true;
   }
-  dtVcopy(goal, &end.position.x);
-  if (path[n - 1] != endRef) {
-    // The search stops at the polygon it judged closest; look around the target for a
-    // reachable polygon that comes closer, then plan to that point.
-    dtPolyRef best = path[n - 1];
-    query->closestPointOnPoly(best, target, goal, nullptr);
-    float bestDist = std::sqrt(dtVdist2DSqr(goal, target));
-    dtPolyRef near[64];
-    int found = 0;
-    query->findPolysAroundCircle(best, target, bestDist + 0.01f, &filter, near, nullptr, nullptr,
-                                 &found, 64);
-    for (int i = 0; i < found; ++i) {
-      float pt[3];
-      if (dtStatusFailed(query->closestPointOnPoly(near[i], target, pt, nullptr))) continue;
-      const float d = std::sqrt(dtVdist2DSqr(pt, target));
-      if (d < bestDist - 1e-4f) {
-        bestDist = d;
-        best = near[i];
-        dtVcopy(goal, pt);
-      }
-    }
-    if (best != path[n - 1]) {
-      int m = 0;
-      if (dtStatusSucceed(
-              query->findPath(startRef, best, startPos, goal, &filter, path, &m, maxPath)) &&
-          m > 0 && path[m - 1] == best) {
-        n = m;
-      } else {
-        query->closestPointOnPoly(path[n - 1], target, goal, nullptr);
-      }
-    }
-  }
-  *partial = path[n - 1] != endRef || dtVdist2DSqr(goal, target) > 0.05f * 0.05f;
   return n;
 }
 
@@ -439,23 +503,14 @@ std::vector<glm::vec3> NavMesh::FindPath(const glm::vec3& from, const glm::vec3&
   if (!end.valid()) end = Nearest(to, 50.0f);
   if (!end.valid()) return corners;
 
-  dtPolyRef path[kMaxPathPolys];
   glm::vec3 goal;
   bool cut = false;
-  const int count = impl_->PlanPath(static_cast<dtPolyRef>(start.polygon), &start.position.x, &to.x,
-                                    end, path, kMaxPathPolys, &goal.x, &cut);
-  if (count == 0) return corners;
-  if (partial) *partial = cut;
-
-  float straight[kMaxCorners * 3];
-  int n = 0;
-  impl_->query->findStraightPath(&start.position.x, &goal.x, path, count, straight, nullptr,
-                                 nullptr, &n, kMaxCorners);
-  corners.reserve(static_cast<size_t>(n));
-  for (int i = 0; i < n; ++i) {
-    const float* c = &straight[static_cast<ptrdiff_t>(i) * 3];
-    corners.emplace_back(c[0], c[1], c[2]);
+  if (!impl_->Plan(static_cast<dtPolyRef>(start.polygon), &start.position.x, &to.x, end, &goal.x,
+                   &cut)) {
+    return corners;
   }
+  if (partial) *partial = cut;
+  impl_->graph.StringPull(start.position, goal, impl_->found.portals, corners);
   return corners;
 }
 

@@ -1,0 +1,105 @@
+#pragma once
+
+#include <cstdint>
+#include <vector>
+
+#include <glm/glm.hpp>
+
+namespace engine {
+
+/// The polygons of a navigation mesh and the portals (shared edges) between them, in flat
+/// arrays, with the path search NavMesh runs over them. Built once after the mesh.
+///
+/// The search is A* over portals entered in one direction: a step costs the distance between
+/// the midpoints of two portals of the same polygon (from the start point, to the goal point at
+/// the ends), the estimate is the straight distance to the goal, weighted by kEstimateWeight. Node
+/// arrays are stamped with a search number, so a search neither clears nor allocates once the
+/// arrays have grown. Not thread-safe: one search at a time.
+class NavGraph {
+ public:
+  /// Weight of the distance-to-goal estimate. Above 1 the search heads for the goal and
+  /// expands under half the portals an exact search would on the large test level; the funnel
+  /// straightens the corridor it finds (corner paths there come out no longer on average, and
+  /// within 3% of the exact search's in a tight maze). Higher weights search less but detour
+  /// more in mazes (1.5: 8% in the same maze).
+  static constexpr float kEstimateWeight = 1.3f;
+
+  /// An edge shared by polygons `from` and `to`, crossed from `from` into `to`. Walking along
+  /// +z into `to`, `right` is the end with the larger x (the library's funnel convention).
+  struct Portal {
+    int from = 0;
+    int to = 0;
+    glm::vec3 left{0.0f};
+    glm::vec3 right{0.0f};
+  };
+
+  /// Polygons, portals crossed between them, and whether the goal polygon was reached.
+  struct Path {
+    std::vector<int> polygons;  ///< the start polygon first
+    std::vector<int> portals;   ///< one fewer than `polygons`: portal i leads into polygon i + 1
+    bool reached = false;
+    void Clear() {
+      polygons.clear();
+      portals.clear();
+      reached = false;
+    }
+  };
+
+  /// Replaces the graph. `outlines[p]` is polygon p's convex outline (its x and z are used);
+  /// each shared edge is listed twice, once per direction. Portals naming a polygon outside
+  /// `outlines` are dropped.
+  void Build(const std::vector<std::vector<glm::vec3>>& outlines, std::vector<Portal> portals);
+  int polygonCount() const { return static_cast<int>(outlineFirst_.size()) - 1; }
+  int portalCount() const { return static_cast<int>(portals_.size()); }
+  const Portal& portal(int i) const { return portals_[static_cast<size_t>(i)]; }
+
+  /// Cheapest portal path from `startPos` in `startPoly` to `goalPos` in `goalPoly`. When the
+  /// goal polygon cannot be reached, the path leads to the reachable polygon that comes nearest
+  /// `target` horizontally (the start polygon if none comes nearer) and `reached` is false.
+  /// False (and `out` empty) when either polygon is not in the graph.
+  bool Search(int startPoly, const glm::vec3& startPos, int goalPoly, const glm::vec3& goalPos,
+              const glm::vec3& target, Path& out);
+
+  /// Corner points of the taut path from `start` to `goal` through `portals` (indices, in the
+  /// order crossed), both ends included; a corner repeating the previous one is left out.
+  void StringPull(const glm::vec3& start, const glm::vec3& goal, const std::vector<int>& portals,
+                  std::vector<glm::vec3>& corners) const;
+
+  /// Horizontal distance from `p` to polygon `poly` (0 inside it).
+  float DistanceToPolygon(int poly, const glm::vec3& p) const;
+
+ private:
+  /// What the search reads of a portal, packed together.
+  struct Step {
+    glm::vec3 mid;
+    int to;
+    int from;
+  };
+  /// Search state of a portal; `mark` is 2 × search + 1 once expanded, 2 × search while open.
+  struct Node {
+    float cost;
+    int parent;  ///< portal entered before this one; -1 from the start point
+    uint32_t mark;
+  };
+  struct Open {
+    float estimate;
+    int node;
+  };
+
+  void Reach(int node, int parent, float cost, const glm::vec3& goalPos);
+  void Trace(int startPoly, int last, Path& out) const;
+  int NearestReached(int startPoly, const glm::vec3& target);
+
+  std::vector<Portal> portals_;      ///< sorted by `from`
+  std::vector<Step> steps_;          ///< per portal; one extra slot for the goal point
+  std::vector<int> firstPortal_;     ///< portals leaving polygon p: [firstPortal_[p], [p + 1])
+  std::vector<int> outlineFirst_;    ///< outline of polygon p: [outlineFirst_[p], [p + 1])
+  std::vector<glm::vec2> outline_;   ///< x, z
+  std::vector<Node> nodes_;          ///< per portal, plus the goal
+  std::vector<Open> open_;           ///< binary min-heap on `estimate`
+  std::vector<uint32_t> polySeen_;   ///< search stamp of `polyDistance_`
+  std::vector<float> polyDistance_;  ///< distance to the target, in the nearest-polygon pass
+  uint32_t search_ = 0;
+};
+
+}  // namespace engine
