@@ -1,0 +1,27 @@
+#pragma once
+
+namespace engine {
+class InputScript;
+}
+
+namespace kit::fps {
+
+/// The QA input-script actions of the first-person kit. Both act on the player: the first
+/// active object tagged "Player" with a FirstPersonController or FirstPersonLook.
+///   aim {target}: turns the player's view onto the named object (a name, or a path such as
+///     "Hall/Door") at once: body yaw and camera pitch so the camera looks at its centre (the
+///     bounds centre of its renderer, else of the renderers below it, else its position),
+///     written through FirstPersonLook so the look goes on from there. Nothing turns while the
+///     look is switched off (lookEnabled false); a warning says so.
+///   walk {target, timeout}: a bot walks the player to the named object along the navigation
+///     mesh, steering each frame through the virtual "Horizontal" / "Vertical" axes (relative to
+///     the body's yaw, so the player moves only as fast as its controller walks) and turning the
+///     body toward where it goes. It ends within 0.6 m of the target horizontally, or at the
+///     path's end when the target itself is off the mesh (on a wall, on a shelf), or after
+///     `timeout` seconds of game time (default 5 s plus three times the path's walking time).
+///     Not reaching the target (fenced off, time-out, player frozen) is logged as a warning. A
+///     new walk replaces one still under way.
+/// A target missing at its time, no player, or no path is logged as a warning.
+void RegisterFpsInputActions(engine::InputScript& script);
+
+}  // namespace kit::fps

@@ -1,0 +1,85 @@
+#include "kit/touch/TouchLookArea.h"
+
+#include <algorithm>
+#include <vector>
+
+#include "engine/core/Engine.h"
+#include "engine/scene/Reflect.h"
+#include "engine/ui/PointerEvent.h"
+#include "kit/touch/VirtualInput.h"
+
+namespace kit::touch {
+
+namespace {
+
+/// The engine's shown look areas, flushed by one VirtualInput feeder just before each fix.
+struct LookAreaFeed {
+  std::vector<TouchLookArea*> areas;
+  bool installed = false;
+};
+
+LookAreaFeed& FeedOf(engine::Engine& e) {
+  LookAreaFeed& feed = e.Singleton<LookAreaFeed>();
+  if (!feed.installed) {
+    feed.installed = true;
+    VirtualInput::Of(e).AddFeeder([&feed] {
+      for (TouchLookArea* a : feed.areas) a->Flush();
+    });
+  }
+  return feed;
+}
+
+}  // namespace
+
+void TouchLookArea::OnEnable() {
+  VirtualInput& in = VirtualInput::Of(engine());
+  if (source_ == 0) source_ = in.NewSource();
+  FeedOf(engine()).areas.push_back(this);
+}
+
+void TouchLookArea::OnDisable() {
+  std::erase(FeedOf(engine()).areas, this);
+  dragging_ = false;
+  pending_ = glm::vec2(0.0f);
+  VirtualInput::Of(engine()).ReleaseSource(source_);
+}
+
+void TouchLookArea::OnPointerDown(const engine::PointerEvent& e) {
+  if (dragging_) return;  // another finger already looks
+  dragging_ = true;
+  finger_ = e.fingerId;
+}
+
+void TouchLookArea::OnPointerDrag(const engine::PointerEvent& e) {
+  if (dragging_ && e.fingerId == finger_) Drag(e.delta);
+}
+
+void TouchLookArea::OnPointerUp(const engine::PointerEvent& e) {
+  if (!dragging_ || e.fingerId != finger_) return;
+  Drag(e.delta);  // the last move before the lift still turns
+  dragging_ = false;
+}
+
+void TouchLookArea::Drag(const glm::vec2& delta) {
+  if (delta == glm::vec2(0.0f)) return;
+  pending_ += delta;
+  onDrag.Invoke();
+}
+
+void TouchLookArea::Flush() {
+  const int height = engine().screen().height;
+  const float scale =
+      referenceHeight > 0.0f && height > 0 ? referenceHeight / static_cast<float>(height) : 1.0f;
+  const glm::vec2 units = pending_ * 0.1f * scale;
+  pending_ = glm::vec2(0.0f);
+  VirtualInput& in = VirtualInput::Of(engine());
+  in.SetAxis(VirtualInput::kCameraX, source_, units.x);
+  in.SetAxis(VirtualInput::kCameraY, source_, units.y);
+}
+
+void TouchLookArea::Reflect(engine::Reflector& r) {
+  r.Field("referenceHeight", referenceHeight);
+  r.Field("onDrag", onDrag);
+}
+
+}  // namespace kit::touch
