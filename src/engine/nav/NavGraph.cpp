@@ -29,14 +29,6 @@ float SegmentDistanceSq2D(const glm::vec2& p, const glm::vec2& a, const glm::vec
   return glm::dot(d, d);
 }
 
-/// Orders the open list as a min-heap through the standard max-heap functions.
-struct Nearer {
-  template <typename Open>
-  bool operator()(const Open& a, const Open& b) const {
-    return a.estimate > b.estimate;
-  }
-};
-
 }  // namespace
 
 void NavGraph::Build(const std::vector<std::vector<glm::vec3>>& outlines,
@@ -57,16 +49,78 @@ void NavGraph::Build(const std::vector<std::vector<glm::vec3>>& outlines,
   firstPortal_.assign(static_cast<size_t>(polys) + 1, 0);
   for (const Portal& p : portals_) ++firstPortal_[static_cast<size_t>(p.from) + 1];
   for (size_t i = 1; i < firstPortal_.size(); ++i) firstPortal_[i] += firstPortal_[i - 1];
-  steps_.clear();
-  steps_.reserve(portals_.size() + 1);
-  for (const Portal& p : portals_) steps_.push_back({(p.left + p.right) * 0.5f, p.to, p.from});
-  steps_.push_back({glm::vec3(0.0f), -1, -1});
+  mid_.clear();
+  enters_.clear();
+  mid_.reserve(portals_.size() + 1);
+  enters_.reserve(portals_.size());
+  for (const Portal& p : portals_) {
+    mid_.push_back((p.left + p.right) * 0.5f);
+    enters_.push_back(p.to);
+  }
+  mid_.emplace_back(0.0f);
+  edgeFirst_.assign(1, 0);
+  edges_.clear();
+  for (const Portal& p : portals_) {
+    const size_t n = edgeFirst_.size() - 1;
+    for (int m = firstPortal_[static_cast<size_t>(p.to)];
+         m < firstPortal_[static_cast<size_t>(p.to) + 1]; ++m) {
+      if (portals_[static_cast<size_t>(m)].to == p.from) continue;
+      edges_.push_back({m, glm::distance(mid_[n], mid_[static_cast<size_t>(m)])});
+    }
+    edgeFirst_.push_back(static_cast<uint32_t>(edges_.size()));
+  }
   nodes_.assign(portals_.size() + 1, Node{kInfinity, -1, 0});
   open_.clear();
-  open_.reserve(portals_.size() + 1);
+  open_.reserve(2 * portals_.size() + 1);
   polySeen_.assign(static_cast<size_t>(polys), 0);
   polyDistance_.assign(static_cast<size_t>(polys), 0.0f);
   search_ = 0;
+  polyBounds_.clear();
+  cellFirst_.assign(1, 0);
+  cellPolygons_.clear();
+  gridWidth_ = gridHeight_ = 0;
+}
+
+inline void NavGraph::PushOpen(Open item) {
+  size_t i = open_.size();
+  open_.push_back(item);
+  Open* heap = open_.data();
+  while (i > 0) {
+    const size_t parent = (i - 1) / 4;
+    if (heap[parent].estimate <= item.estimate) break;
+    heap[i] = heap[parent];
+    i = parent;
+  }
+  heap[i] = item;
+}
+
+inline NavGraph::Open NavGraph::PopOpen() {
+  Open* heap = open_.data();
+  const Open top = heap[0];
+  const Open last = open_.back();
+  open_.pop_back();
+  const size_t n = open_.size();
+  if (n == 0) return top;
+  size_t i = 0;
+  for (;;) {
+    const size_t first = 4 * i + 1;
+    if (first >= n) break;
+    size_t best = first;
+    if (first + 4 <= n) {  // four children: pick without branches on the keys
+      const size_t a = first + (heap[first + 1].estimate < heap[first].estimate ? 1 : 0);
+      const size_t b = first + 2 + (heap[first + 3].estimate < heap[first + 2].estimate ? 1 : 0);
+      best = heap[b].estimate < heap[a].estimate ? b : a;
+    } else {
+      for (size_t c = first + 1; c < n; ++c) {
+        if (heap[c].estimate < heap[best].estimate) best = c;
+      }
+    }
+    if (heap[best].estimate >= last.estimate) break;
+    heap[i] = heap[best];
+    i = best;
+  }
+  heap[i] = last;
+  return top;
 }
 
 inline void NavGraph::Reach(int node, int parent, float cost, const glm::vec3& goalPos) {
@@ -76,10 +130,23 @@ inline void NavGraph::Reach(int node, int parent, float cost, const glm::vec3& g
   n.mark = open;
   n.cost = cost;
   n.parent = parent;
-  const float estimate =
-      kEstimateWeight * glm::distance(steps_[static_cast<size_t>(node)].mid, goalPos);
-  open_.push_back({cost + estimate, node});
-  std::push_heap(open_.begin(), open_.end(), Nearer{});
+  const float estimate = kEstimateWeight * glm::distance(mid_[static_cast<size_t>(node)], goalPos);
+  const Open item{cost + estimate, node};
+  if (item.estimate < held_.estimate) {  // the newest best is held out of the heap
+    if (held_.node >= 0) PushOpen(held_);
+    held_ = item;
+  } else {
+    PushOpen(item);
+  }
+}
+
+inline NavGraph::Open NavGraph::TakeNearest() {
+  if (held_.node >= 0 && (open_.empty() || held_.estimate <= open_[0].estimate)) {
+    const Open item = held_;
+    held_ = {kInfinity, -1};
+    return item;
+  }
+  return PopOpen();
 }
 
 bool NavGraph::Search(int startPoly, const glm::vec3& startPos, int goalPoly,
@@ -98,17 +165,16 @@ bool NavGraph::Search(int startPoly, const glm::vec3& startPos, int goalPoly,
     search_ = 1;
   }
   open_.clear();
+  held_ = {kInfinity, -1};
   const int goal = portalCount();
-  steps_[static_cast<size_t>(goal)].mid = goalPos;
+  mid_[static_cast<size_t>(goal)] = goalPos;
   for (int m = firstPortal_[static_cast<size_t>(startPoly)];
        m < firstPortal_[static_cast<size_t>(startPoly) + 1]; ++m) {
-    Reach(m, -1, glm::distance(startPos, steps_[static_cast<size_t>(m)].mid), goalPos);
+    Reach(m, -1, glm::distance(startPos, mid_[static_cast<size_t>(m)]), goalPos);
   }
   const uint32_t expanded = search_ * 2 + 1;
-  while (!open_.empty()) {
-    std::pop_heap(open_.begin(), open_.end(), Nearer{});
-    const int n = open_.back().node;
-    open_.pop_back();
+  while (held_.node >= 0 || !open_.empty()) {
+    const int n = TakeNearest().node;
     if (n == goal) {
       Trace(startPoly, nodes_[static_cast<size_t>(goal)].parent, out);
       out.reached = true;
@@ -117,17 +183,15 @@ bool NavGraph::Search(int startPoly, const glm::vec3& startPos, int goalPoly,
     Node& node = nodes_[static_cast<size_t>(n)];
     if (node.mark == expanded) continue;  // a costlier copy of a node already expanded
     node.mark = expanded;
-    const Step& p = steps_[static_cast<size_t>(n)];
-    if (p.to == goalPoly) {
-      Reach(goal, n, node.cost + glm::distance(p.mid, goalPos), goalPos);
+    const auto ni = static_cast<size_t>(n);
+    if (enters_[ni] == goalPoly) {
+      Reach(goal, n, node.cost + glm::distance(mid_[ni], goalPos), goalPos);
       continue;
     }
-    const int end = firstPortal_[static_cast<size_t>(p.to) + 1];
-    for (int m = firstPortal_[static_cast<size_t>(p.to)]; m < end; ++m) {
-      const Step& q = steps_[static_cast<size_t>(m)];
-      if (q.to == p.from) continue;
-      Reach(m, n, node.cost + glm::distance(p.mid, q.mid), goalPos);
-    }
+    const float cost = node.cost;
+    const Edge* e = edges_.data() + edgeFirst_[ni];
+    const Edge* end = edges_.data() + edgeFirst_[ni + 1];
+    for (; e != end; ++e) Reach(e->node, n, cost + e->cost, goalPos);
   }
   // Everything reachable has been expanded, each portal at its lowest cost.
   Trace(startPoly, NearestReached(startPoly, target), out);
@@ -141,7 +205,7 @@ int NavGraph::NearestReached(int startPoly, const glm::vec3& target) {
   for (int n = 0; n < portalCount(); ++n) {
     const Node& node = nodes_[static_cast<size_t>(n)];
     if (node.mark != search_ * 2 + 1) continue;
-    const int poly = steps_[static_cast<size_t>(n)].to;
+    const int poly = enters_[static_cast<size_t>(n)];
     if (poly == startPoly) continue;
     const auto pi = static_cast<size_t>(poly);
     if (polySeen_[pi] != search_) {
@@ -166,7 +230,7 @@ void NavGraph::Trace(int startPoly, int last, Path& out) const {
   out.portals.clear();
   for (int n = last; n >= 0; n = nodes_[static_cast<size_t>(n)].parent) out.portals.push_back(n);
   std::reverse(out.portals.begin(), out.portals.end());
-  for (int n : out.portals) out.polygons.push_back(steps_[static_cast<size_t>(n)].to);
+  for (int n : out.portals) out.polygons.push_back(enters_[static_cast<size_t>(n)]);
 }
 
 float NavGraph::DistanceToPolygon(int poly, const glm::vec3& p) const {
@@ -186,9 +250,77 @@ float NavGraph::DistanceToPolygon(int poly, const glm::vec3& p) const {
   return inside ? 0.0f : std::sqrt(best);
 }
 
+bool NavGraph::Contains(int poly, const glm::vec3& p) const {
+  const int first = outlineFirst_[static_cast<size_t>(poly)];
+  const int end = outlineFirst_[static_cast<size_t>(poly) + 1];
+  bool inside = false;
+  for (int i = first, j = end - 1; i < end; j = i++) {
+    const glm::vec2& a = outline_[static_cast<size_t>(i)];
+    const glm::vec2& b = outline_[static_cast<size_t>(j)];
+    if (((a.y > p.z) != (b.y > p.z)) && (p.x < (b.x - a.x) * (p.z - a.y) / (b.y - a.y) + a.x)) {
+      inside = !inside;
+    }
+  }
+  return inside;
+}
+
+void NavGraph::BuildLocator(const std::vector<int>& order) {
+  polyBounds_.assign(static_cast<size_t>(polygonCount()),
+                     glm::vec4(kInfinity, kInfinity, -kInfinity, -kInfinity));
+  cellFirst_.assign(1, 0);
+  cellPolygons_.clear();
+  gridWidth_ = gridHeight_ = 0;
+  std::vector<int> listed;
+  glm::vec2 lo(kInfinity);
+  glm::vec2 hi(-kInfinity);
+  for (int p = 0; p < polygonCount(); ++p) {
+    const auto pi = static_cast<size_t>(p);
+    if (pi >= order.size() || order[pi] < 0 || outlineFirst_[pi] == outlineFirst_[pi + 1]) continue;
+    glm::vec4& b = polyBounds_[pi];
+    for (int i = outlineFirst_[pi]; i < outlineFirst_[pi + 1]; ++i) {
+      const glm::vec2& v = outline_[static_cast<size_t>(i)];
+      b = {std::min(b.x, v.x), std::min(b.y, v.y), std::max(b.z, v.x), std::max(b.w, v.y)};
+    }
+    lo = glm::min(lo, glm::vec2(b.x, b.y));
+    hi = glm::max(hi, glm::vec2(b.z, b.w));
+    listed.push_back(p);
+  }
+  if (listed.empty()) return;
+  // Cells about the size of an average polygon's share of the area: a few candidates each.
+  const glm::vec2 size = glm::max(hi - lo, glm::vec2(1e-3f));
+  cellSize_ = std::max(0.25f, std::sqrt(size.x * size.y / static_cast<float>(listed.size())));
+  gridMin_ = lo;
+  gridWidth_ = static_cast<int>(size.x / cellSize_) + 1;
+  gridHeight_ = static_cast<int>(size.y / cellSize_) + 1;
+  std::stable_sort(listed.begin(), listed.end(), [&order](int a, int b) {
+    return order[static_cast<size_t>(a)] < order[static_cast<size_t>(b)];
+  });
+  auto cells = [this](const glm::vec4& b, auto&& visit) {
+    const int x0 = std::clamp(static_cast<int>((b.x - gridMin_.x) / cellSize_), 0, gridWidth_ - 1);
+    const int z0 = std::clamp(static_cast<int>((b.y - gridMin_.y) / cellSize_), 0, gridHeight_ - 1);
+    const int x1 = std::clamp(static_cast<int>((b.z - gridMin_.x) / cellSize_), 0, gridWidth_ - 1);
+    const int z1 = std::clamp(static_cast<int>((b.w - gridMin_.y) / cellSize_), 0, gridHeight_ - 1);
+    for (int z = z0; z <= z1; ++z) {
+      for (int x = x0; x <= x1; ++x) visit(static_cast<size_t>(z * gridWidth_ + x));
+    }
+  };
+  const size_t cellCount = static_cast<size_t>(gridWidth_) * static_cast<size_t>(gridHeight_);
+  cellFirst_.assign(cellCount + 1, 0);
+  for (int p : listed) {
+    cells(polyBounds_[static_cast<size_t>(p)], [this](size_t c) { ++cellFirst_[c + 1]; });
+  }
+  for (size_t c = 1; c <= cellCount; ++c) cellFirst_[c] += cellFirst_[c - 1];
+  cellPolygons_.resize(cellFirst_[cellCount]);
+  std::vector<uint32_t> fill(cellFirst_.begin(), cellFirst_.end() - 1);
+  for (int p : listed) {  // in rank order, so every cell's list is too
+    cells(polyBounds_[static_cast<size_t>(p)], [&](size_t c) { cellPolygons_[fill[c]++] = p; });
+  }
+}
+
 void NavGraph::StringPull(const glm::vec3& start, const glm::vec3& goal,
                           const std::vector<int>& portals, std::vector<glm::vec3>& corners) const {
   corners.clear();
+  corners.reserve(portals.size() + 2);
   corners.push_back(start);
   auto add = [&corners](const glm::vec3& p) {
     if (!Same(corners.back(), p)) corners.push_back(p);

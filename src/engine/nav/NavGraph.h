@@ -14,7 +14,8 @@ namespace engine {
 /// the midpoints of two portals of the same polygon (from the start point, to the goal point at
 /// the ends), the estimate is the straight distance to the goal, weighted by kEstimateWeight. Node
 /// arrays are stamped with a search number, so a search neither clears nor allocates once the
-/// arrays have grown. Not thread-safe: one search at a time.
+/// arrays have grown. Locate finds the polygon under a point through a grid over the outlines.
+/// Not thread-safe: one search at a time.
 class NavGraph {
  public:
   /// Weight of the distance-to-goal estimate. Above 1 the search heads for the goal and
@@ -68,12 +69,40 @@ class NavGraph {
   /// Horizontal distance from `p` to polygon `poly` (0 inside it).
   float DistanceToPolygon(int poly, const glm::vec3& p) const;
 
+  /// Whether polygon `poly`'s outline contains `p` horizontally (the library's crossing test,
+  /// so points on an edge count for the same polygons as there).
+  bool Contains(int poly, const glm::vec3& p) const;
+
+  /// Prepares Locate: a uniform grid over the outlines. `order[p]` ranks polygon p among the
+  /// polygons containing one point (lower is tried first); a negative rank leaves p out.
+  void BuildLocator(const std::vector<int>& order);
+
+  /// The first polygon, in the locator's order, that contains `p` horizontally and that
+  /// `accept(poly)` takes; -1 when none does (or BuildLocator was not called).
+  template <typename Accept>
+  int Locate(const glm::vec3& p, Accept&& accept) const {
+    const float fx = (p.x - gridMin_.x) / cellSize_;
+    const float fz = (p.z - gridMin_.y) / cellSize_;
+    if (!(fx >= 0.0f && fz >= 0.0f && fx < static_cast<float>(gridWidth_) &&
+          fz < static_cast<float>(gridHeight_))) {
+      return -1;
+    }
+    const auto cell = static_cast<size_t>(static_cast<int>(fz) * gridWidth_ + static_cast<int>(fx));
+    for (uint32_t i = cellFirst_[cell]; i < cellFirst_[cell + 1]; ++i) {
+      const int poly = cellPolygons_[i];
+      const glm::vec4& b = polyBounds_[static_cast<size_t>(poly)];
+      if (p.x < b.x || p.z < b.y || p.x > b.z || p.z > b.w) continue;
+      if (Contains(poly, p) && accept(poly)) return poly;
+    }
+    return -1;
+  }
+
  private:
-  /// What the search reads of a portal, packed together.
-  struct Step {
-    glm::vec3 mid;
-    int to;
-    int from;
+  /// A step of the search: entering portal `node` after the portal it leaves from, at `cost`
+  /// (the distance between the two midpoints). Precomputed per portal, contiguous.
+  struct Edge {
+    int node;
+    float cost;
   };
   /// Search state of a portal; `mark` is 2 × search + 1 once expanded, 2 × search while open.
   struct Node {
@@ -87,19 +116,39 @@ class NavGraph {
   };
 
   void Reach(int node, int parent, float cost, const glm::vec3& goalPos);
+  void PushOpen(Open item);
+  Open PopOpen();
+  /// The open entry of least estimate, `held_` or the heap's top.
+  Open TakeNearest();
   void Trace(int startPoly, int last, Path& out) const;
   int NearestReached(int startPoly, const glm::vec3& target);
 
   std::vector<Portal> portals_;      ///< sorted by `from`
-  std::vector<Step> steps_;          ///< per portal; one extra slot for the goal point
+  std::vector<glm::vec3> mid_;       ///< per portal; one extra slot for the goal point
+  std::vector<int> enters_;          ///< polygon each portal leads into
+  std::vector<uint32_t> edgeFirst_;  ///< steps after portal n: [edgeFirst_[n], [n + 1])
+  std::vector<Edge> edges_;          ///< never back into the polygon just left
   std::vector<int> firstPortal_;     ///< portals leaving polygon p: [firstPortal_[p], [p + 1])
   std::vector<int> outlineFirst_;    ///< outline of polygon p: [outlineFirst_[p], [p + 1])
   std::vector<glm::vec2> outline_;   ///< x, z
   std::vector<Node> nodes_;          ///< per portal, plus the goal
-  std::vector<Open> open_;           ///< binary min-heap on `estimate`
+  std::vector<Open> open_;           ///< 4-ary min-heap on `estimate`
+  /// An open entry kept out of the heap: the step toward the goal is usually the next one
+  /// expanded, and then costs neither a push nor a pop. Node -1: none.
+  Open held_{0.0f, -1};
   std::vector<uint32_t> polySeen_;   ///< search stamp of `polyDistance_`
   std::vector<float> polyDistance_;  ///< distance to the target, in the nearest-polygon pass
   uint32_t search_ = 0;
+
+  // Locator: polygons whose bounds touch cell (x, z) are cellPolygons_[cellFirst_[z × width + x]
+  // up to the next cell's first], in rank order.
+  std::vector<glm::vec4> polyBounds_;  ///< min x, min z, max x, max z
+  std::vector<uint32_t> cellFirst_ = {0};
+  std::vector<int> cellPolygons_;
+  glm::vec2 gridMin_{0.0f};
+  float cellSize_ = 1.0f;
+  int gridWidth_ = 0;
+  int gridHeight_ = 0;
 };
 
 }  // namespace engine

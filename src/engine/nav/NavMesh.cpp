@@ -418,6 +418,34 @@ void NavMesh::Impl::BuildGraph() {
     }
   }
   graph.Build(outlines, std::move(portals));
+
+  // Point lookups try polygons in the order the library's own lookup meets them: tile by tile,
+  // and in a tile in its bounding-volume tree's order. Polygons the filter refuses are left out.
+  std::vector<int> order(refs.size(), -1);
+  for (int t = 0; t < m.getMaxTiles(); ++t) {
+    const dtMeshTile* tile = m.getTile(t);
+    if (!tile || !tile->header) continue;
+    const int base = tileFirst[static_cast<size_t>(t)];
+    auto rank = [&](int i, int r) {
+      const dtPoly& poly = tile->polys[i];
+      if (poly.getType() == DT_POLYTYPE_OFFMESH_CONNECTION ||
+          (poly.flags & filter.getIncludeFlags()) == 0 ||
+          (poly.flags & filter.getExcludeFlags()) != 0) {
+        return;
+      }
+      order[static_cast<size_t>(base + i)] = base + r;
+    };
+    if (tile->bvTree) {
+      int r = 0;
+      for (int n = 0; n < tile->header->bvNodeCount; ++n) {
+        const int leaf = tile->bvTree[n].i;
+        if (leaf >= 0 && leaf < tile->header->polyCount) rank(leaf, r++);
+      }
+    } else {
+      for (int i = 0; i < tile->header->polyCount; ++i) rank(i, i);
+    }
+  }
+  graph.BuildLocator(order);
 }
 
 int NavMesh::Impl::Index(dtPolyRef ref) const {
@@ -464,33 +492,67 @@ int NavMesh::Impl::PlanPath(dtPolyRef startRef, const float* startPos, const flo
   return n;
 }
 
-NavLocation NavMesh::Nearest(const glm::vec3& p, float searchRadius) const {
+namespace {
+
+/// The library's nearest polygon within `ext` (half extents) of `p`; invalid when none.
+NavLocation QueryNearest(const NavMesh::Impl& impl, const glm::vec3& p, const float* ext,
+                         bool* over = nullptr) {
   NavLocation out;
-  if (!impl_->query) return out;
   dtPolyRef ref = 0;
   float nearest[3];
-  // A point standing on a polygon (within climb height) is its own nearest point, and the
-  // library prefers the first such polygon whatever the box size: look in a small box first.
-  const float climb = settings_.agentClimb;
-  const float small[3] = {0.01f, climb + 0.01f, 0.01f};
-  bool over = false;
-  if (searchRadius > small[0] && std::max(settings_.agentHeight, searchRadius) > small[1] &&
-      dtStatusSucceed(
-          impl_->query->findNearestPoly(&p.x, small, &impl_->filter, &ref, nearest, &over)) &&
-      ref != 0 && over && std::abs(p.y - nearest[1]) - climb <= 0.0f) {
-    out.polygon = ref;
-    out.position = {nearest[0], nearest[1], nearest[2]};
+  if (dtStatusFailed(impl.query->findNearestPoly(&p.x, ext, &impl.filter, &ref, nearest, over)) ||
+      ref == 0) {
     return out;
   }
-  ref = 0;
-  const float ext[3] = {searchRadius, std::max(settings_.agentHeight, searchRadius), searchRadius};
-  if (dtStatusFailed(impl_->query->findNearestPoly(&p.x, ext, &impl_->filter, &ref, nearest))) {
-    return out;
-  }
-  if (ref == 0) return out;
   out.polygon = ref;
   out.position = {nearest[0], nearest[1], nearest[2]};
   return out;
+}
+
+}  // namespace
+
+NavLocation NavMesh::Nearest(const glm::vec3& p, float searchRadius) const {
+  if (!impl_->query) return {};
+  // A point standing on a polygon (within climb height) is its own nearest point; the library
+  // would take the first such polygon in its own order, which the locator keeps.
+  const float climb = settings_.agentClimb;
+  if (searchRadius > 0.01f && std::max(settings_.agentHeight, searchRadius) > climb + 0.01f) {
+    float height = 0.0f;
+    const int poly = impl_->graph.Locate(p, [&](int i) {
+      return dtStatusSucceed(
+                 impl_->query->getPolyHeight(impl_->refs[static_cast<size_t>(i)], &p.x, &height)) &&
+             std::abs(p.y - height) - climb <= 0.0f;
+    });
+    if (poly >= 0) return {impl_->refs[static_cast<size_t>(poly)], {p.x, height, p.z}};
+    // Off every polygon (a point on the mesh's outer edge, say): the library's answer in a 1 cm
+    // box. Whatever lies outside the box is at least 1 cm away, so an answer nearer than that
+    // is the one the full box would give.
+    const float small[3] = {0.01f, climb + 0.01f, 0.01f};
+    bool over = false;
+    const NavLocation near = QueryNearest(*impl_, p, small, &over);
+    if (near.valid()) {
+      const glm::vec3 d = p - near.position;
+      const float off = over ? std::max(0.0f, std::abs(d.y) - climb) : glm::length(d);
+      if (off < 0.0099f) return near;
+    }
+  }
+  const float ext[3] = {searchRadius, std::max(settings_.agentHeight, searchRadius), searchRadius};
+  return QueryNearest(*impl_, p, ext);
+}
+
+NavLocation NavMesh::LibraryNearest(const glm::vec3& p, float searchRadius) const {
+  if (!impl_->query) return {};
+  // The library prefers the first polygon a point stands on whatever the box size: look in a
+  // small box first.
+  const float climb = settings_.agentClimb;
+  const float small[3] = {0.01f, climb + 0.01f, 0.01f};
+  bool over = false;
+  if (searchRadius > small[0] && std::max(settings_.agentHeight, searchRadius) > small[1]) {
+    const NavLocation on = QueryNearest(*impl_, p, small, &over);
+    if (on.valid() && over && std::abs(p.y - on.position.y) - climb <= 0.0f) return on;
+  }
+  const float ext[3] = {searchRadius, std::max(settings_.agentHeight, searchRadius), searchRadius};
+  return QueryNearest(*impl_, p, ext);
 }
 
 std::vector<glm::vec3> NavMesh::FindPath(const glm::vec3& from, const glm::vec3& to,

@@ -55,6 +55,9 @@ class NavMesh {
   /// The closest point on the mesh within `searchRadius` horizontally (and the agent height
   /// vertically) of `p`; invalid when none.
   NavLocation Nearest(const glm::vec3& p, float searchRadius = 2.0f) const;
+  /// Nearest, answered by the library's lookup alone. A point standing on the mesh is found
+  /// through a grid of our own in Nearest; this slower answer is the one it must match.
+  NavLocation LibraryNearest(const glm::vec3& p, float searchRadius = 2.0f) const;
   /// Corner points of the shortest path from `from` to `to`, both ends included. When `to`
   /// cannot be reached the path ends at the reachable point closest to it and `partial` is set.
   /// Empty when `from` is off the mesh.

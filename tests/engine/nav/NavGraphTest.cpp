@@ -1,6 +1,7 @@
 #include <cmath>
 #include <limits>
 #include <queue>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -249,6 +250,77 @@ TEST(NavGraphTest, AnUnreachableGoalLeadsToTheReachedPolygonNearestTheTarget) {
   EXPECT_EQ(path.polygons, std::vector<int>{g.polygon[g.Cell(0, 0)]});
   EXPECT_FALSE(g.graph.Search(-1, {}, 0, {}, {}, path));
   EXPECT_FALSE(g.graph.Search(0, {}, g.graph.polygonCount(), {}, {}, path));
+}
+
+TEST(NavGraphTest, LocateTriesThePolygonsContainingThePointInTheGivenOrder) {
+  // Squares a: x, z in [0, 2]; b: [1, 3] × [0, 2], overlapping a; c: [5, 6]², left out.
+  auto square = [](float x0, float z0, float x1, float z1) {
+    return std::vector<glm::vec3>{{x0, 0, z0}, {x0, 0, z1}, {x1, 0, z1}, {x1, 0, z0}};
+  };
+  NavGraph graph;
+  graph.Build({square(0, 0, 2, 2), square(1, 0, 3, 2), square(5, 5, 6, 6)}, {});
+  auto any = [](int) { return true; };
+  EXPECT_EQ(graph.Locate({0.5f, 0, 0.5f}, any), -1);  // no locator yet
+  graph.BuildLocator({1, 0, -1});
+  std::vector<int> asked;
+  auto record = [&asked](int p) {
+    asked.push_back(p);
+    return p == 0;
+  };
+  EXPECT_EQ(graph.Locate({1.5f, 0, 1.0f}, record), 0);
+  EXPECT_EQ(asked, (std::vector<int>{1, 0}));        // b ranks first
+  EXPECT_EQ(graph.Locate({1.5f, 9, 1.0f}, any), 1);  // height plays no part
+  EXPECT_EQ(graph.Locate({0.5f, 0, 1.0f}, any), 0);
+  EXPECT_EQ(graph.Locate({2.5f, 0, 1.0f}, [](int) { return false; }), -1);
+  EXPECT_EQ(graph.Locate({5.5f, 0, 5.5f}, any), -1);  // left out
+  EXPECT_EQ(graph.Locate({4.0f, 0, 1.0f}, any), -1);  // beyond the grid
+  EXPECT_EQ(graph.Locate({1.5f, 0, -0.5f}, any), -1);
+  EXPECT_EQ(graph.Locate({2.0f, 0, 2.5f}, any), -1);
+}
+
+TEST(NavMeshNearestTest, AnswersAsTheLibraryLookupOnRandomPoints) {
+  // Two tiles and more (an 80 × 50 m floor), walls, low steps (walkable, joined to the floor),
+  // tall crates (walkable tops, cut off) and a ramp.
+  NavGeometry geometry;
+  auto add = [&geometry](const glm::vec3& c, const glm::vec3& size, float tiltDegrees = 0.0f) {
+    const auto box = MeshFactory::Box(size);
+    const glm::mat4 m = glm::rotate(glm::translate(glm::mat4(1.0f), c), glm::radians(tiltDegrees),
+                                    glm::vec3(0, 0, 1));
+    geometry.Append(box->positions, box->indices, m);
+  };
+  add({0, -0.1f, 0}, {80, 0.2f, 50});
+  add({-10, 1.3f, 0}, {0.3f, 2.6f, 20});
+  add({10, 1.3f, 5}, {20, 2.6f, 0.3f});
+  add({25, 0.6f, -10}, {12, 0.4f, 6}, 12.0f);
+  std::mt19937 rng(5);
+  std::uniform_real_distribution<float> x(-38, 38), z(-23, 23), side(0.8f, 3.0f);
+  for (int i = 0; i < 40; ++i) {
+    const float h = i % 2 ? 0.25f : 1.2f;
+    add({x(rng), h / 2, z(rng)}, {side(rng), h, side(rng)});
+  }
+  NavMesh mesh;
+  ASSERT_TRUE(mesh.Build(geometry, {}, nullptr));
+
+  std::uniform_real_distribution<float> height(-0.6f, 2.0f), wide(-45, 45);
+  int onSurface = 0;
+  for (int i = 0; i < 4000; ++i) {
+    glm::vec3 p{wide(rng), i % 3 == 0 ? 0.0f : height(rng), z(rng) * 1.1f};
+    const float radius = i % 5 == 0 ? 0.5f : 2.0f;
+    if (i % 4 == 0) {
+      // A point the lookup itself gave: on a polygon, or on the mesh's edge.
+      const NavLocation at = mesh.LibraryNearest(p, 2.0f);
+      if (!at.valid()) continue;
+      p = at.position;
+    }
+    SCOPED_TRACE(testing::Message()
+                 << "point " << p.x << ", " << p.y << ", " << p.z << " radius " << radius);
+    const NavLocation expected = mesh.LibraryNearest(p, radius);
+    const NavLocation got = mesh.Nearest(p, radius);
+    ASSERT_EQ(got.polygon, expected.polygon);
+    ASSERT_LT(glm::distance(got.position, expected.position), 1e-4f);
+    if (expected.valid() && glm::distance(expected.position, p) < 1e-4f) ++onSurface;
+  }
+  EXPECT_GT(onSurface, 600);  // many points stood on the mesh: the grid's own answers
 }
 
 TEST(NavMeshPathTest, FindPathEndsAtTheNearestReachablePointOrIsEmptyOffTheMesh) {
