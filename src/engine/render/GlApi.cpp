@@ -51,6 +51,7 @@ bool Api::Load(std::string* error) {
   GP_FETCH(Enable);
   GP_FETCH(EnableVertexAttribArray);
   GP_FETCH(Finish);
+  GP_FETCH(Flush);
   GP_FETCH(FrontFace);
   GP_FETCH(GenBuffers);
   GP_FETCH(GenTextures);
@@ -92,7 +93,11 @@ bool Api::Load(std::string* error) {
   };
   const std::string version = str(kVersion);
   es = profile == SDL_GL_CONTEXT_PROFILE_ES || version.rfind("OpenGL ES", 0) == 0;
-  description = version + " (" + str(kRenderer) + ", " + str(kVendor) + ")";
+  const std::string renderer = str(kRenderer);
+  software = renderer.find("llvmpipe") != std::string::npos ||
+             renderer.find("softpipe") != std::string::npos ||
+             renderer.find("SwiftShader") != std::string::npos;
+  description = version + " (" + renderer + ", " + str(kVendor) + ")";
   return true;
 }
 

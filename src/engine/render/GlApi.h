@@ -54,6 +54,7 @@ constexpr GLenum kClampToEdge = 0x812F;
 constexpr GLenum kSrcAlpha = 0x0302;
 constexpr GLenum kOneMinusSrcAlpha = 0x0303;
 constexpr GLenum kOne = 1;
+constexpr GLenum kLess = 0x0201;
 constexpr GLenum kLequal = 0x0203;
 constexpr GLenum kRgba8 = 0x8058;
 constexpr GLenum kTexture0 = 0x84C0;
@@ -101,6 +102,7 @@ struct Api {
   void (*Enable)(GLenum);
   void (*EnableVertexAttribArray)(GLuint);
   void (*Finish)();
+  void (*Flush)();
   void (*FrontFace)(GLenum);
   void (*GenBuffers)(GLsizei, GLuint*);
   void (*GenTextures)(GLsizei, GLuint*);
@@ -132,6 +134,9 @@ struct Api {
 
   /// True for an OpenGL ES context (shader header "#version 300 es").
   bool es = false;
+  /// True on a software rasteriser (llvmpipe, softpipe, SwiftShader), which starts drawing
+  /// what it was given at each flush.
+  bool software = false;
   /// "version (renderer, vendor)".
   std::string description;
 

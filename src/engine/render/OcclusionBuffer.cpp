@@ -90,19 +90,45 @@ void OcclusionBuffer::Fill(const glm::vec3* p, int count) {
   const int y1 = std::min(h_ - 1, static_cast<int>(std::floor(maxY / fk)));
   const float span = fk - 1.0f;  // from the first pixel centre in a cell to the last
   for (int y = y0; y <= y1; ++y) {
-    for (int x = x0; x <= x1; ++x) {
+    const float cy = static_cast<float>(y * k_) + 0.5f;
+    // The cells of this row that may touch the polygon: each edge's test is linear along the
+    // row, so solve it for x, widened by a cell against rounding; the exact test below decides.
+    int xs = x0, xe = x1;
+    for (int i = 0; i < count && xs <= xe; ++i) {
+      const Edge& e = edges[i];
+      const float slope = e.a * fk;  // per cell
+      const float hi0 = e.a * 0.5f + e.b * cy + e.c + std::max(e.a, 0.0f) * span +
+                        std::max(e.b, 0.0f) * span;  // the most inside value at x = 0
+      const float need = -kEdgeMargin - hi0;         // hi0 + slope x must reach this
+      if (std::abs(slope) < 1e-6f) continue;         // nearly flat along the row: test each cell
+      const float at = std::clamp(need / slope, -2.0f, static_cast<float>(w_) + 2.0f);
+      if (slope > 0.0f) {
+        xs = std::max(xs, static_cast<int>(std::floor(at)) - 1);
+      } else {
+        xe = std::min(xe, static_cast<int>(std::ceil(at)) + 1);
+      }
+    }
+    for (int x = xs; x <= xe; ++x) {
       const size_t cell = static_cast<size_t>(y) * w_ + x;
       // The cell's pixels that exist (the last row and column of cells may be cut).
       const int nx = std::min(k_, viewW_ - x * k_), ny = std::min(k_, viewH_ - y * k_);
-      const float cx = static_cast<float>(x * k_) + 0.5f, cy = static_cast<float>(y * k_) + 0.5f;
+      const float cx = static_cast<float>(x * k_) + 0.5f;
+      // Already covered at least as near as this polygon comes in the cell: nothing to add.
+      const float z = p[0].z + dzdx * (cx - p[0].x) + dzdy * (cy - p[0].y);
+      if (depth_[cell] <= z + std::min(dzdx, 0.0f) * span + std::min(dzdy, 0.0f) * span) continue;
       bool all = true, none = false;
+      int crossing[4];  // the edges that do not clear every centre of the cell
+      int crossings = 0;
       for (int i = 0; i < count; ++i) {
         const Edge& e = edges[i];
         const float at = e.a * cx + e.b * cy + e.c;
         const float lo = at + std::min(e.a, 0.0f) * span + std::min(e.b, 0.0f) * span;
         const float hi = at + std::max(e.a, 0.0f) * span + std::max(e.b, 0.0f) * span;
         if (hi < -kEdgeMargin) none = true;
-        if (lo < kEdgeMargin) all = false;
+        if (lo < kEdgeMargin) {
+          all = false;
+          crossing[crossings++] = i;
+        }
       }
       if (none) continue;
       const uint64_t full = nx * ny >= 64 ? ~0ull : (1ull << (nx * ny)) - 1;
@@ -114,8 +140,9 @@ void OcclusionBuffer::Fill(const glm::vec3* p, int count) {
           for (int i = 0; i < nx; ++i) {
             const float px = cx + static_cast<float>(i), py = cy + static_cast<float>(j);
             bool inside = true;
-            for (int n = 0; n < count && inside; ++n) {
-              inside = edges[n].a * px + edges[n].b * py + edges[n].c >= kEdgeMargin;
+            for (int n = 0; n < crossings && inside; ++n) {
+              const Edge& e = edges[crossing[n]];
+              inside = e.a * px + e.b * py + e.c >= kEdgeMargin;
             }
             if (inside) bits |= 1ull << (j * nx + i);
           }
@@ -123,8 +150,7 @@ void OcclusionBuffer::Fill(const glm::vec3* p, int count) {
         if (bits == 0) continue;
       }
       // The farthest depth of this polygon over the cell's pixel centres.
-      const float farthest = p[0].z + dzdx * (cx - p[0].x) + dzdy * (cy - p[0].y) +
-                             std::max(dzdx, 0.0f) * span + std::max(dzdy, 0.0f) * span;
+      const float farthest = z + std::max(dzdx, 0.0f) * span + std::max(dzdy, 0.0f) * span;
       if (bits == full) {
         depth_[cell] = std::min(depth_[cell], farthest);
         continue;

@@ -2,10 +2,12 @@
 
 namespace engine::shaders {
 
-// Lighting and fog are worked out per vertex (static geometry is split finely enough when it is
-// merged) so a frame stays cheap on software rasterisers. Colours arrive as seen on screen;
-// light adds up in linear light (square and square root: an sRGB-like curve), and since
-// sqrt(albedo² × light) = albedo × sqrt(light) the pixel stage only multiplies.
+// Lighting, fog and the material's colour are all worked out per vertex (static geometry is
+// split finely enough when it is merged), so the pixel stage of a software rasteriser does as
+// little as it can: one multiply-add with the texture, or nothing at all without one. Colours
+// arrive as seen on screen; light adds up in linear light (square and square root: an sRGB-like
+// curve), and since sqrt(albedo² × light) = albedo × sqrt(light) the colour is albedo × vLight.
+// The vertex stage is shared; GREASEPAINT_TEXTURED picks the textured variant.
 const char* const kSceneVertex = R"(
 layout(location = 0) in vec3 aPosition;
 layout(location = 1) in vec3 aNormal;
@@ -15,6 +17,8 @@ uniform mat4 uModel;
 uniform mat4 uViewProj;
 uniform mat3 uNormalMatrix;
 uniform vec4 uTexST;
+uniform vec4 uBaseColor;
+uniform vec3 uEmission;
 uniform vec3 uAmbient;
 uniform int uLit;
 uniform int uLightCount;
@@ -23,15 +27,17 @@ uniform vec4 uLightDir[8];    // xyz direction the light shines along, w: cos of
 uniform vec4 uLightColor[8];  // linear rgb times intensity, w: range
 uniform vec3 uCamPos;
 uniform vec4 uFog;            // x: on, y: start, z: 1 / (end - start)
+uniform vec3 uFogColor;
+#ifdef GREASEPAINT_TEXTURED
 out vec2 vUv;
-out vec4 vColor;
-out vec3 vLight;
-out float vFog;
+out vec4 vScale;  // multiplies the texel: lit colour faded by fog; alpha
+out vec3 vAdd;    // added after: emission faded by fog, plus the fog colour
+#else
+out vec4 vColor;  // the finished colour
+#endif
 void main() {
   vec4 world = uModel * vec4(aPosition, 1.0);
-  vUv = aUv * uTexST.xy + uTexST.zw;
-  vColor = aColor;
-  vLight = vec3(1.0);
+  vec3 lit = vec3(1.0);
   if (uLit != 0) {
     vec3 n = normalize(uNormalMatrix * aNormal);
     vec3 light = uAmbient;
@@ -57,28 +63,37 @@ void main() {
       float ndl = clamp((dot(n, l) + 0.2) / 1.2, 0.0, 1.0);
       light += uLightColor[i].rgb * (ndl * att);
     }
-    vLight = sqrt(light);
+    lit = sqrt(light);
   }
-  vFog = uFog.x > 0.5 ? clamp((length(world.xyz - uCamPos) - uFog.y) * uFog.z, 0.0, 1.0) : 0.0;
+  float fog = uFog.x > 0.5 ? clamp((length(world.xyz - uCamPos) - uFog.y) * uFog.z, 0.0, 1.0)
+                           : 0.0;
+  vec4 base = uBaseColor * aColor;
+#ifdef GREASEPAINT_TEXTURED
+  vUv = aUv * uTexST.xy + uTexST.zw;
+  vScale = vec4(min(base.rgb * lit, vec3(1.0)) * (1.0 - fog), base.a);
+  vAdd = uEmission * (1.0 - fog) + uFogColor * fog;
+#else
+  vColor = vec4(mix(min(base.rgb * lit + uEmission, vec3(1.0)), uFogColor, fog), base.a);
+#endif
   gl_Position = uViewProj * world;
 }
 )";
 
 const char* const kSceneFragment = R"(
-in vec2 vUv;
-in vec4 vColor;
-in vec3 vLight;
-in float vFog;
 out vec4 fragColor;
+#ifdef GREASEPAINT_TEXTURED
+in vec2 vUv;
+in vec4 vScale;
+in vec3 vAdd;
 uniform sampler2D uTex;
-uniform vec4 uBaseColor;
-uniform vec3 uEmission;
-uniform vec3 uFogColor;
 void main() {
-  vec4 base = uBaseColor * vColor * texture(uTex, vUv);
-  vec3 color = min(base.rgb * vLight + uEmission, vec3(1.0));
-  fragColor = vec4(mix(color, uFogColor, vFog), base.a);
+  vec4 t = texture(uTex, vUv);
+  fragColor = vec4(t.rgb * vScale.rgb + vAdd, t.a * vScale.a);
 }
+#else
+in vec4 vColor;
+void main() { fragColor = vColor; }
+#endif
 )";
 
 const char* const kUiVertex = R"(

@@ -5,7 +5,9 @@
 
 namespace engine::shaders {
 
-/// Scene geometry: per-vertex forward lighting and fog, textured and tinted per pixel.
+/// Scene geometry: per-vertex forward lighting, fog and tint; with "#define GREASEPAINT_TEXTURED"
+/// in front, the texture multiplies the lit colour per pixel, otherwise pixels take the colour
+/// as interpolated.
 extern const char* const kSceneVertex;
 extern const char* const kSceneFragment;
 /// Interface triangles: 2D positions through one matrix, texture times straight-alpha colour.

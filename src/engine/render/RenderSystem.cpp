@@ -36,6 +36,8 @@ constexpr float kStaticCell = 8.0f;        // metres; static triangles merge per
 constexpr float kMinOccluderArea = 0.25f;  // m²; smaller static triangles hide nothing
 constexpr float kMaxStaticEdge =
     1.5f;  // metres; merged triangles are split down to this for lighting
+/// Opaque draws handed to a software rasteriser at a time.
+constexpr int kDrawsPerFlush = 8;
 
 /// The vertex every scene draw uses.
 struct Vertex {
@@ -92,7 +94,9 @@ struct DrawItem {
   Bounds bounds;
   int sortingOrder;
   float distance;
-  bool mirrored;  // negative scale: the winding flips
+  bool mirrored;        // negative scale: the winding flips
+  bool overlay;         // a later material of the same renderer: drawn over its own surface
+  GLuint elements = 0;  // the index buffer to draw from, when not the vertex array's own
 };
 
 }  // namespace
@@ -104,9 +108,14 @@ struct RenderSystem::Impl {
   RenderStats stats;
   bool ready = false;
 
-  GLuint sceneProgram = 0;
+  /// A scene program and where its uniforms are.
+  struct Program {
+    GLuint id = 0;
+    SceneUniforms u{};
+  };
+  Program scene[2];                  // without and with a texture
+  const Program* current = nullptr;  // the scene program in use in this camera's pass
   GLuint uiProgram = 0;
-  SceneUniforms su{};
   GLint uiMvp = -1, uiTex = -1;
   Texture white{1, 1};
   std::shared_ptr<Texture> dot;
@@ -122,11 +131,20 @@ struct RenderSystem::Impl {
   std::vector<Light*> lights;
   RenderSettings* settings = nullptr;
 
+  /// The triangles one static renderer gave a batch: a run of its indices, culled on its own.
+  struct Cluster {
+    uint32_t first = 0, count = 0;  // in the batch's indices
+    Bounds bounds;
+  };
   struct StaticBatch {
     std::shared_ptr<Material> material;
     GpuSlot gpu;
     GLsizei indexCount = 0;
     Bounds bounds;
+    std::vector<uint32_t> indices;  // kept to draw only the clusters in sight
+    std::vector<Cluster> clusters;
+    GLuint visibleIndices = 0;  // this frame's clusters in sight, when not all of them are
+    std::vector<uint32_t> visible;
   };
   std::vector<std::unique_ptr<StaticBatch>> batches;
   /// A static renderer's big triangles, which hide what is behind them.
@@ -151,12 +169,12 @@ struct RenderSystem::Impl {
 
   ~Impl() {
     if (!ready || !SDL_GL_GetCurrentContext()) return;  // the context and its objects are gone
-    for (auto& b : batches) Free(b->gpu.gl);
+    for (auto& b : batches) FreeBatch(*b);
     Free(ui.gl);
     Free(white.gpu.gl);
     if (dot) Free(dot->gpu.gl);
     DrainReleases();
-    gl.DeleteProgram(sceneProgram);
+    for (const Program& p : scene) gl.DeleteProgram(p.id);
     gl.DeleteProgram(uiProgram);
   }
 
@@ -169,16 +187,22 @@ struct RenderSystem::Impl {
     h = GpuHandles();
   }
 
+  void FreeBatch(StaticBatch& b) {
+    if (b.gpu.gl.owner == id && b.visibleIndices) gl.DeleteBuffers(1, &b.visibleIndices);
+    b.visibleIndices = 0;
+    Free(b.gpu.gl);
+  }
+
   void DrainReleases() {
     for (GpuHandles h : GpuSlot::TakeReleased()) Free(h);  // others' belong to dead contexts
   }
 
   // ---- set-up -------------------------------------------------------------------------------
 
-  GLuint Compile(GLenum kind, const char* body, std::string* error) {
+  GLuint Compile(GLenum kind, const char* defines, const char* body, std::string* error) {
     const GLuint s = gl.CreateShader(kind);
-    const char* parts[] = {gl.shaderHeader(), body};
-    gl.ShaderSource(s, 2, parts, nullptr);
+    const char* parts[] = {gl.shaderHeader(), defines, body};
+    gl.ShaderSource(s, 3, parts, nullptr);
     gl.CompileShader(s);
     GLint ok = 0;
     gl.GetShaderiv(s, kCompileStatus, &ok);
@@ -192,10 +216,10 @@ struct RenderSystem::Impl {
     return s;
   }
 
-  GLuint Link(const char* vs, const char* fs, std::string* error) {
-    const GLuint v = Compile(kVertexShader, vs, error);
+  GLuint Link(const char* vs, const char* fs, std::string* error, const char* defines = "") {
+    const GLuint v = Compile(kVertexShader, defines, vs, error);
     if (!v) return 0;
-    const GLuint f = Compile(kFragmentShader, fs, error);
+    const GLuint f = Compile(kFragmentShader, defines, fs, error);
     if (!f) {
       gl.DeleteShader(v);
       return 0;
@@ -222,15 +246,19 @@ struct RenderSystem::Impl {
     engine = &e;
     if (!gl.Load(error)) return false;
     id = NextRendererId();
-    sceneProgram = Link(shaders::kSceneVertex, shaders::kSceneFragment, error);
-    if (!sceneProgram) return false;
+    for (int textured = 0; textured < 2; ++textured) {
+      Program& p = scene[textured];
+      p.id = Link(shaders::kSceneVertex, shaders::kSceneFragment, error,
+                  textured ? "#define GREASEPAINT_TEXTURED\n" : "");
+      if (!p.id) return false;
+      const auto u = [&](const char* name) { return gl.GetUniformLocation(p.id, name); };
+      p.u = {u("uModel"),      u("uViewProj"),   u("uNormalMatrix"), u("uTexST"),
+             u("uTex"),        u("uBaseColor"),  u("uEmission"),     u("uAmbient"),
+             u("uLit"),        u("uLightCount"), u("uLightPos"),     u("uLightDir"),
+             u("uLightColor"), u("uCamPos"),     u("uFog"),          u("uFogColor")};
+    }
     uiProgram = Link(shaders::kUiVertex, shaders::kUiFragment, error);
     if (!uiProgram) return false;
-    const auto u = [&](const char* name) { return gl.GetUniformLocation(sceneProgram, name); };
-    su = {u("uModel"),      u("uViewProj"),   u("uNormalMatrix"), u("uTexST"),
-          u("uTex"),        u("uBaseColor"),  u("uEmission"),     u("uAmbient"),
-          u("uLit"),        u("uLightCount"), u("uLightPos"),     u("uLightDir"),
-          u("uLightColor"), u("uCamPos"),     u("uFog"),          u("uFogColor")};
     uiMvp = gl.GetUniformLocation(uiProgram, "uMvp");
     uiTex = gl.GetUniformLocation(uiProgram, "uTex");
     // A soft round dot for particles without a texture.
@@ -455,7 +483,7 @@ struct RenderSystem::Impl {
     }
     if (sig == staticSignature) return;
     staticSignature = sig;
-    for (auto& b : batches) Free(b->gpu.gl);
+    for (auto& b : batches) FreeBatch(*b);
     batches.clear();
     mergedRenderers = 0;
     GatherOccluders();
@@ -479,6 +507,8 @@ struct RenderSystem::Impl {
       std::vector<uint32_t> indices;
       Bounds bounds;
       bool any = false;
+      std::vector<Cluster> clusters;
+      const MeshRenderer* lastOwner = nullptr;  // whose triangles the last cluster holds
     };
     std::unordered_map<Key, Building, KeyHash> building;
     std::vector<Key> order;
@@ -524,6 +554,15 @@ struct RenderSystem::Impl {
             b = &it->second;
             bCell = cell;
           }
+          if (b->lastOwner != mr) {
+            Cluster c;
+            c.first = static_cast<uint32_t>(b->indices.size());
+            c.bounds = {scratch[split[i]].position, scratch[split[i]].position};
+            b->clusters.push_back(c);
+            b->lastOwner = mr;
+          }
+          Cluster& cluster = b->clusters.back();
+          cluster.count += 3;
           for (int k = 0; k < 3; ++k) {
             const uint32_t v = split[i + k];
             if (remap[v] == UINT32_MAX) {
@@ -535,6 +574,8 @@ struct RenderSystem::Impl {
               b->any = true;
             }
             b->indices.push_back(remap[v]);
+            cluster.bounds = {glm::min(cluster.bounds.min, scratch[v].position),
+                              glm::max(cluster.bounds.max, scratch[v].position)};
           }
         }
       }
@@ -547,6 +588,8 @@ struct RenderSystem::Impl {
       batch->indexCount = static_cast<GLsizei>(b.indices.size());
       batch->bounds = b.bounds;
       Upload(batch->gpu, b.vertices, &b.indices, kStaticDraw);
+      batch->indices = std::move(b.indices);
+      batch->clusters = std::move(b.clusters);
       batches.push_back(std::move(batch));
     }
   }
@@ -616,6 +659,13 @@ struct RenderSystem::Impl {
 
   void Draw(const DrawItem& d, const glm::vec3& eye) {
     const Material& m = *d.material;
+    const bool textured = m.mainTexture.get() != nullptr;
+    const Program& program = scene[textured ? 1 : 0];
+    if (&program != current) {
+      gl.UseProgram(program.id);
+      current = &program;
+    }
+    const SceneUniforms& su = program.u;
     gl.UniformMatrix4fv(su.model, 1, kFalse, glm::value_ptr(d.model));
     const glm::mat3 nm = glm::inverseTranspose(glm::mat3(d.model));
     gl.UniformMatrix3fv(su.normalMatrix, 1, kFalse, glm::value_ptr(nm));
@@ -625,9 +675,11 @@ struct RenderSystem::Impl {
     const glm::vec3 emission = glm::clamp(m.activeEmission(), 0.0f, 1.0f);
     gl.Uniform3fv(su.emission, 1, glm::value_ptr(emission));
     gl.Uniform1i(su.lit, m.lit ? 1 : 0);
-    gl.ActiveTexture(kTexture0);
-    gl.BindTexture(kTexture2D, TextureFor(m.mainTexture.get()));
-    if (m.lit) SetLights(d.bounds);
+    if (textured) {
+      gl.ActiveTexture(kTexture0);
+      gl.BindTexture(kTexture2D, TextureFor(m.mainTexture.get()));
+    }
+    if (m.lit) SetLights(su, d.bounds);
     if (m.doubleSided) {
       gl.Disable(kCullFace);
     } else {
@@ -636,13 +688,14 @@ struct RenderSystem::Impl {
       gl.FrontFace(d.mirrored ? 0x0901 /* CCW */ : kCw);
     }
     gl.BindVertexArray(d.vertexArray);
+    if (d.elements) gl.BindBuffer(kElementArrayBuffer, d.elements);
     gl.DrawElements(kTriangles, d.indexCount, kUnsignedInt, nullptr);
     ++stats.drawCalls;
     stats.triangles += d.indexCount / 3;
     (void)eye;
   }
 
-  void SetLights(const Bounds& b) {
+  void SetLights(const SceneUniforms& su, const Bounds& b) {
     glm::vec4 pos[kMaxLights], dir[kMaxLights], col[kMaxLights];
     int n = 0;
     const glm::vec3 centre = b.center();
@@ -706,23 +759,80 @@ struct RenderSystem::Impl {
     }
   }
 
+  /// Adds a static batch to the opaque pass when in sight. Only its clusters in sight are drawn:
+  /// a batch seen through a door need not rasterise the walls hidden behind the near room.
+  void AddBatch(StaticBatch& batch, const Frustum& frustum, const glm::vec3& eye) {
+    if (batch.indexCount == 0 || !frustum.Sees(batch.bounds)) return;
+    if (occlusion.Hides(batch.bounds)) {
+      ++stats.occluded;
+      return;
+    }
+    batch.visible.clear();
+    Bounds seen{};
+    bool all = true, any = false, hidden = false;
+    for (const Cluster& c : batch.clusters) {
+      const bool outside = !frustum.Sees(c.bounds);
+      if (outside || occlusion.Hides(c.bounds)) {
+        all = false;
+        hidden = hidden || !outside;
+        continue;
+      }
+      seen = any ? Bounds{glm::min(seen.min, c.bounds.min), glm::max(seen.max, c.bounds.max)}
+                 : c.bounds;
+      any = true;
+      batch.visible.insert(batch.visible.end(), batch.indices.begin() + c.first,
+                           batch.indices.begin() + c.first + c.count);
+    }
+    if (!any) {
+      if (hidden) ++stats.occluded;
+      return;
+    }
+    GLuint elements = batch.gpu.gl.indexBuffer;
+    GLsizei count = batch.indexCount;
+    if (!all) {
+      if (!batch.visibleIndices) gl.GenBuffers(1, &batch.visibleIndices);
+      // Bound as vertex data so the vertex array in use keeps its own index buffer; a fresh
+      // store each frame never waits on the last frame's draws.
+      gl.BindBuffer(kArrayBuffer, batch.visibleIndices);
+      gl.BufferData(kArrayBuffer, static_cast<GLsizeiptr>(batch.visible.size() * sizeof(uint32_t)),
+                    batch.visible.data(), kStreamDraw);
+      gl.BindBuffer(kArrayBuffer, 0);
+      elements = batch.visibleIndices;
+      count = static_cast<GLsizei>(batch.visible.size());
+    } else {
+      seen = batch.bounds;
+    }
+    DrawItem d{batch.material.get(),
+               batch.gpu.gl.vertexArray,
+               count,
+               glm::mat4(1.0f),
+               seen,
+               0,
+               glm::length(glm::clamp(eye, seen.min, seen.max) - eye),
+               false,
+               false,
+               elements};
+    opaque.push_back(d);
+  }
+
   void CollectItems(const Camera& cam, const Frustum& frustum, const glm::vec3& eye) {
     opaque.clear();
     transparent.clear();
     const auto add = [&](const Material* m, GLuint vao, GLsizei count, const glm::mat4& model,
-                         const Bounds& b, int order, bool mirrored) {
+                         const Bounds& b, int order, bool mirrored, bool overlay) {
       if (!m || count == 0 || !frustum.Sees(b)) return;
       if (occlusion.Hides(b)) {
         ++stats.occluded;
         return;
       }
-      DrawItem d{m, vao, count, model, b, order, glm::length(b.center() - eye), mirrored};
+      // Opaque things sort by their nearest point (big merged pieces around the camera first),
+      // transparent ones by their centre.
+      const float distance = m->transparent ? glm::length(b.center() - eye)
+                                            : glm::length(glm::clamp(eye, b.min, b.max) - eye);
+      DrawItem d{m, vao, count, model, b, order, distance, mirrored, overlay};
       (m->transparent ? transparent : opaque).push_back(d);
     };
-    for (const auto& batch : batches) {
-      add(batch->material.get(), batch->gpu.gl.vertexArray, batch->indexCount, glm::mat4(1.0f),
-          batch->bounds, 0, false);
-    }
+    for (const auto& batch : batches) AddBatch(*batch, frustum, eye);
     const auto addRenderer = [&](MeshRenderer* mr) {
       const glm::mat4& model = mr->transform().localToWorldMatrix();
       const Bounds b = TransformBounds(mr->mesh->bounds(), model);
@@ -733,9 +843,9 @@ struct RenderSystem::Impl {
       }
       const GLuint vao = MeshArrays(*mr->mesh.get());
       const bool mirrored = glm::determinant(glm::mat3(model)) < 0.0f;
-      for (const auto& m : mr->materials) {
-        add(m.get(), vao, static_cast<GLsizei>(mr->mesh->indices.size()), model, b,
-            mr->sortingOrder, mirrored);
+      for (size_t i = 0; i < mr->materials.size(); ++i) {
+        add(mr->materials[i].get(), vao, static_cast<GLsizei>(mr->mesh->indices.size()), model, b,
+            mr->sortingOrder, mirrored, i > 0);
       }
     };
     for (MeshRenderer* mr : meshes) addRenderer(mr);
@@ -745,9 +855,10 @@ struct RenderSystem::Impl {
     for (size_t i = 0; i < skinned.size(); ++i) {
       SkinnedMeshRenderer* sk = skinned[i];
       const Bounds& b = skinnedBounds[i];
-      for (const auto& m : sk->materials) {
-        add(m.get(), sk->gpu.gl.vertexArray, static_cast<GLsizei>(sk->mesh->indices.size()),
-            glm::mat4(1.0f), b, sk->sortingOrder, false);
+      for (size_t m = 0; m < sk->materials.size(); ++m) {
+        add(sk->materials[m].get(), sk->gpu.gl.vertexArray,
+            static_cast<GLsizei>(sk->mesh->indices.size()), glm::mat4(1.0f), b, sk->sortingOrder,
+            false, m > 0);
       }
     }
     (void)cam;
@@ -800,6 +911,7 @@ struct RenderSystem::Impl {
                b,
                ps.sortingOrder,
                0.0f,
+               false,
                false};
     Draw(d, eye);
   }
@@ -829,24 +941,44 @@ struct RenderSystem::Impl {
     FillOcclusion(frustum, viewProj, eye, w, h);
     CollectItems(cam, frustum, eye);
 
-    gl.UseProgram(sceneProgram);
-    gl.Uniform1i(su.tex, 0);
-    gl.UniformMatrix4fv(su.viewProj, 1, kFalse, glm::value_ptr(viewProj));
-    gl.Uniform3fv(su.camPos, 1, glm::value_ptr(eye));
     const RenderSettings defaults;
     const RenderSettings& rs = settings ? *settings : defaults;
     const glm::vec3 ambient = ToLinear(glm::vec3(rs.ambientLight));
-    gl.Uniform3fv(su.ambient, 1, glm::value_ptr(ambient));
     const float span = std::max(rs.fogEndDistance - rs.fogStartDistance, 1e-3f);
     const glm::vec4 fog(rs.fog ? 1.0f : 0.0f, rs.fogStartDistance, 1.0f / span, 0.0f);
-    gl.Uniform4fv(su.fog, 1, glm::value_ptr(fog));
     const glm::vec3 fogColor(rs.fogColor);
-    gl.Uniform3fv(su.fogColor, 1, glm::value_ptr(fogColor));
+    for (const Program& p : scene) {
+      const SceneUniforms& su = p.u;
+      gl.UseProgram(p.id);
+      if (su.tex >= 0) gl.Uniform1i(su.tex, 0);
+      gl.UniformMatrix4fv(su.viewProj, 1, kFalse, glm::value_ptr(viewProj));
+      gl.Uniform3fv(su.camPos, 1, glm::value_ptr(eye));
+      gl.Uniform3fv(su.ambient, 1, glm::value_ptr(ambient));
+      gl.Uniform4fv(su.fog, 1, glm::value_ptr(fog));
+      gl.Uniform3fv(su.fogColor, 1, glm::value_ptr(fogColor));
+    }
+    current = &scene[1];
 
     gl.Enable(kDepthTest);
-    gl.DepthFunc(kLequal);
     gl.Disable(kBlend);
-    for (const DrawItem& d : opaque) Draw(d, eye);
+    // The first surface drawn at a depth keeps it, so a coincident one behind it in the draw
+    // order (two walls back to back, a floor laid on a floor) is rejected before it is shaded;
+    // a renderer's later materials draw over its first.
+    GLenum depthFunc = kLess;
+    gl.DepthFunc(depthFunc);
+    int sinceFlush = 0;
+    for (const DrawItem& d : opaque) {
+      const GLenum want = d.overlay ? kLequal : kLess;
+      if (want != depthFunc) gl.DepthFunc(depthFunc = want);
+      Draw(d, eye);
+      // A software rasteriser starts on what it has at a flush: its threads fill pixels while
+      // this thread works through the rest. (A tiling GPU would store and reload the frame.)
+      if (gl.software && ++sinceFlush == kDrawsPerFlush) {
+        gl.Flush();
+        sinceFlush = 0;
+      }
+    }
+    gl.DepthFunc(kLequal);
 
     // Transparent things and particles: by sortingOrder, then far to near.
     struct Late {

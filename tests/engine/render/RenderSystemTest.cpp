@@ -263,6 +263,47 @@ TEST_F(RenderSystemTest, ThingsHiddenBehindStaticSurfacesAreNotDrawnAndTheRestLo
   }
 }
 
+TEST_F(RenderSystemTest, AMergedDrawLeavesOutItsPiecesHiddenBehindANearerWall) {
+  // Two static boxes of one material in one cell merge into one draw: the one behind the wall
+  // is left out of it, the one beside the wall is drawn.
+  auto red = Flat({1, 0, 0, 1});
+  MeshRenderer* wall =
+      Shape("Box", Flat({0, 1, 0, 1}), {0.13f, 0.07f, 5}, glm::vec3(3.0f, 3.0f, 0.2f));
+  wall->gameObject().SetStatic(true);
+  Shape("Box", red, {0, 0, 10}, glm::vec3(0.5f))->gameObject().SetStatic(true);
+  Shape("Box", red, {3.6f, 0, 10}, glm::vec3(0.5f))->gameObject().SetStatic(true);
+  renderer_->occlusionCulling = false;
+  const auto all = Frame();
+  const int allTriangles = renderer_->stats().triangles;
+  EXPECT_EQ(renderer_->stats().drawCalls, 2);
+  renderer_->occlusionCulling = true;
+  const auto culled = Frame();
+  EXPECT_EQ(renderer_->stats().drawCalls, 2);
+  EXPECT_EQ(renderer_->stats().triangles, allTriangles - 12);  // one box's faces
+  for (int y = 0; y < kH; ++y) {
+    for (int x = 0; x < kW; ++x) {
+      ASSERT_EQ(all->GetPixel(x, y), culled->GetPixel(x, y)) << x << "," << y;
+    }
+  }
+  const glm::vec2 seen = glm::vec2(camera_->WorldToScreenPoint({3.6f, 0, 9.75f}));
+  ExpectColor(*culled, static_cast<int>(seen.x), static_cast<int>(seen.y), {1, 0, 0});
+}
+
+TEST_F(RenderSystemTest, ACoincidentSurfaceDrawnLaterDoesNotShowThroughTheFirst) {
+  // Two quads in one plane: the one whose nearest point is nearer draws first and keeps the
+  // pixels they share; a renderer's second material still draws over its first.
+  Shape("Quad", Flat({0, 1, 0, 1}), {0, 0, 5}, glm::vec3(2.0f));
+  Shape("Quad", Flat({1, 0, 0, 1}), {2.2f, 0, 5}, glm::vec3(4.0f));
+  const glm::vec3 shared = camera_->WorldToScreenPoint({0.6f, 0, 5});
+  ExpectColor(*Frame(), static_cast<int>(shared.x), static_cast<int>(shared.y), {0, 1, 0});
+  MeshRenderer* layered = Shape("Quad", Flat({0, 0, 1, 1}), {-2, 0, 4}, glm::vec3(1.0f));
+  Asset<Material> second;
+  second.ptr = Flat({1, 1, 0, 1});
+  layered->materials.push_back(second);
+  const glm::vec3 at = camera_->WorldToScreenPoint({-2, 0, 4});
+  ExpectColor(*Frame(), static_cast<int>(at.x), static_cast<int>(at.y), {1, 1, 0});
+}
+
 TEST_F(RenderSystemTest, AnActivatedCutSceneCameraShowsItsViewUntilDeactivated) {
   Shape("Box", Flat({1, 0, 0, 1}), {0, 0, 5});
   Shape("Box", Flat({0, 0, 1, 1}), {20, 0, 5});
