@@ -23,6 +23,12 @@
 #include "engine/scene/EngineComponents.h"
 #include "engine/ui/UiInputActions.h"
 #include "engine/ui/UiModule.h"
+#include "kit/fps/FpsInputActions.h"
+#include "kit/fps/FpsKit.h"
+#include "kit/touch/DeviceInputFeed.h"
+#include "kit/touch/TouchInputActions.h"
+#include "kit/touch/TouchKit.h"
+#include "kit/touch/VirtualInput.h"
 
 namespace app {
 
@@ -109,6 +115,8 @@ int Run(const Options& o) {
   services.seed = o.seed ? *o.seed : std::random_device{}();
 
   engine::RegisterEngineComponents();
+  kit::touch::RegisterTouchKitComponents();
+  kit::fps::RegisterFpsKitComponents();
   engine::Engine::Config config;
   config.assetDir = assets;
   // Declared before the engine so the GL context outlives the renderer's objects.
@@ -116,9 +124,13 @@ int Run(const Options& o) {
   engine::Engine e(std::move(services), config);
   engine::RegisterBuiltInMeshes(e.assets());
   engine::RegisterProceduralTextures(e.assets());
+  kit::touch::RegisterTouchKitSprites(e.assets());
   RegisterTestRoomComponents();
   RegisterRoomActorComponents();
   engine::InstallUi(e);
+  // The virtual buttons and axes are fixed after the interface has routed this frame's touches.
+  kit::touch::VirtualInput::Of(e);
+  kit::touch::InstallDeviceInputFeed(e);
   engine::InstallPhysics(e);
 
   LogFile logFile;
@@ -137,6 +149,8 @@ int Run(const Options& o) {
   engine::InputScript script;
   engine::RegisterEngineInputActions(script);
   engine::RegisterUiInputActions(script);
+  kit::touch::RegisterTouchInputActions(script);
+  kit::fps::RegisterFpsInputActions(script);
   if (!o.input.empty() && !script.Load(o.input, &error)) return Fail(error);
 
   if (o.headless && !o.screenshots.empty()) {

@@ -11,6 +11,10 @@
 #include "engine/ui/CanvasGroup.h"
 #include "engine/ui/Slider.h"
 #include "engine/ui/Text.h"
+#include "engine/services/Haptics.h"
+#include "kit/fps/CodePanel.h"
+#include "kit/fps/KitHooks.h"
+#include "kit/fps/SwingDoor.h"
 
 namespace app {
 
@@ -20,23 +24,36 @@ void TestRoom::Reflect(engine::Reflector& r) {
   r.Field("status", status);
   r.Field("hint", hint);
   r.Field("click", click);
-  r.Field("view", view);
+  r.Field("drop", drop);
   r.Operation("ToggleLamp", this, &TestRoom::ToggleLamp);
   r.Operation("OnBrightness", this, &TestRoom::OnBrightness);
 }
 
+void TestRoom::Awake() {
+  kit::fps::KitHooks& hooks = kit::fps::KitHooks::Of(engine());
+  hooks.useOnScreenInput = [] { return true; };
+  engine::Ref<engine::AudioSource> dropSound = drop;
+  hooks.heldObjectDropped = [dropSound](engine::GameObject&) {
+    if (engine::AudioSource* s = dropSound.get(); s && !s->isPlaying()) s->Play();
+  };
+  hooks.lockedDoorWithoutKey = [](kit::fps::SwingDoor& door) {
+    engine::Haptics::Of(door.engine()).Play(engine::HapticType::Failure);
+  };
+  hooks.codeAccepted = [](kit::fps::CodePanel& panel) {
+    engine::Haptics::Of(panel.engine()).Play(engine::HapticType::Success);
+  };
+  hooks.codeRejected = [](kit::fps::CodePanel& panel) {
+    engine::Haptics::Of(panel.engine()).Play(engine::HapticType::Failure);
+  };
+  hooks.doorActivated = [](kit::fps::SwingDoor& door) {
+    door.engine().log().Info("door used: " + door.gameObject().name());
+  };
+}
+
 void TestRoom::Start() {
-  if (view) baseYaw_ = view->localEulerAngles().y;
   if (brightness && lamp) brightness->SetValue(lamp->intensity);
   ShowStatus();
   StartCoroutine(PulseHint());
-}
-
-void TestRoom::Update() {
-  if (!view) return;
-  // A slow look left and right, on game time.
-  const float t = static_cast<float>(engine().time().time());
-  view->SetLocalEulerAngles({8.0f + 2.0f * std::sin(t * 0.3f), baseYaw_ + 12.0f * std::sin(t * 0.17f), 0.0f});
 }
 
 void TestRoom::ToggleLamp() {

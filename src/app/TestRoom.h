@@ -9,14 +9,14 @@ class CanvasGroup;
 class Light;
 class Slider;
 class Text;
-class Transform;
 }  // namespace engine
 
 namespace app {
 
 /// Drives the room the game opens in until the menus arrive: a lamp the button switches, a
-/// slider for its brightness, a hint that fades in and out, and a camera that drifts slowly
-/// so the room reads as 3D.
+/// slider for its brightness, a hint that fades in and out, and the hooks the room adds to the
+/// first-person kit (on-screen input, haptics for locks and codes, a sound when something held
+/// is let go, a line in the log when a door is used).
 class TestRoom final : public engine::Behaviour {
  public:
   engine::Ref<engine::Light> lamp;
@@ -24,10 +24,11 @@ class TestRoom final : public engine::Behaviour {
   engine::Ref<engine::Text> status;
   engine::Ref<engine::CanvasGroup> hint;
   engine::Ref<engine::AudioSource> click;
-  engine::Ref<engine::Transform> view;
+  /// Played when the player lets go of something held.
+  engine::Ref<engine::AudioSource> drop;
 
+  void Awake() override;
   void Start() override;
-  void Update() override;
   /// Bound to the lamp button.
   void ToggleLamp();
   /// Bound to the brightness slider.
@@ -38,7 +39,6 @@ class TestRoom final : public engine::Behaviour {
   engine::Routine PulseHint();
   void ShowStatus();
   bool lampOn_ = true;
-  float baseYaw_ = 0.0f;
 };
 
 /// Registers the test room's component with the scene loader.

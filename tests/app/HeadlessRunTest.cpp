@@ -139,7 +139,7 @@ TEST_F(HeadlessRun, BadSceneContentNamesTheFieldAndExitsWithTwo) {
 
 namespace {
 
-TEST_F(HeadlessRun, TheTestRoomsPatrolSeesTheBoxOnlyPastTheWallAndItsTriggerReportsThePlayer) {
+TEST_F(HeadlessRun, TheTestRoomsPatrolSeesTheBoxOnlyPastTheWallAndItsTriggerReportsTheVisitor) {
   const RunResult r = Start("--seconds 26");
   ASSERT_EQ(r.exitCode, 0) << r.err;
   std::vector<std::string> sight;
@@ -154,10 +154,81 @@ TEST_F(HeadlessRun, TheTestRoomsPatrolSeesTheBoxOnlyPastTheWallAndItsTriggerRepo
   EXPECT_EQ(sight[0], "The clown sees the box");
   EXPECT_EQ(sight[1], "A wall hides the box");
   EXPECT_EQ(sight[2], "The clown sees the box");
-  // The pacing stand-in for the player crosses the doorstep volume: enter, then leave, once each.
+  // A pacing visitor crosses the doorstep volume: enter, then leave, once each.
   ASSERT_GE(trigger.size(), 2u);
-  EXPECT_EQ(trigger[0], "Player entered Doorstep");
-  EXPECT_EQ(trigger[1], "Player left Doorstep");
+  EXPECT_EQ(trigger[0], "Visitor entered Doorstep");
+  EXPECT_EQ(trigger[1], "Visitor left Doorstep");
+}
+
+// The player, driven only through the QA script's movement, aim and button inputs, opens the
+// dresser's drawer, takes the key, opens the locked store-room door with it, enters the code on
+// the keypad (through the keypad's own buttons), opens the closet door it unlocked and walks in.
+TEST_F(HeadlessRun, TheTestRoomsPlayerTakesTheKeyOpensTheLockedDoorAndTheKeypadsDoor) {
+  const fs::path script = Write("room.jsonl", R"(
+{"at": 0.5, "do": "aim", "target": "StoreDoor"}
+{"at": 0.7, "do": "walk", "target": "StoreDoor"}
+{"at": 2.8, "do": "aim", "target": "StoreDoor"}
+{"at": 3.0, "do": "button", "name": "Interact"}
+{"at": 3.5, "do": "walk", "target": "Drawer"}
+{"at": 5.5, "do": "aim", "target": "Drawer"}
+{"at": 5.7, "do": "button", "name": "Interact"}
+{"at": 6.8, "do": "aim", "target": "Key"}
+{"at": 7.0, "do": "button", "name": "Interact"}
+{"at": 7.5, "do": "walk", "target": "StoreDoor"}
+{"at": 9.5, "do": "aim", "target": "StoreDoor"}
+{"at": 9.7, "do": "button", "name": "Interact"}
+{"at": 11.0, "do": "walk", "target": "Keypad"}
+{"at": 14.0, "do": "aim", "target": "Keypad"}
+{"at": 14.2, "do": "button", "name": "Interact"}
+{"at": 14.8, "do": "click", "target": "Key4"}
+{"at": 15.1, "do": "click", "target": "Key7"}
+{"at": 15.4, "do": "click", "target": "Key2"}
+{"at": 15.7, "do": "click", "target": "Key1"}
+{"at": 17.0, "do": "walk", "target": "ClosetDoor"}
+{"at": 19.0, "do": "aim", "target": "ClosetDoor"}
+{"at": 19.2, "do": "button", "name": "Interact"}
+{"at": 20.5, "do": "walk", "target": "Trophy"}
+)");
+  const RunResult r = Start("--seconds 24 --input " + script.string());
+  ASSERT_EQ(r.exitCode, 0) << r.err;
+  EXPECT_EQ(r.err.find("warning"), std::string::npos) << r.err;
+
+  // What the player saw and did, in order, as the trace tells it.
+  std::vector<std::string> story;
+  for (const auto& j : r.trace) {
+    const std::string path = j.value("path", "");
+    if (j["ev"] == "text" && (path == "FirstPersonHud/Prompt" || path == "FirstPersonHud/Items" ||
+                              path.find("Display") != std::string::npos)) {
+      const std::string value = j["value"];
+      if (!value.empty() && (story.empty() || story.back() != value)) story.push_back(value);
+    } else if (j["ev"] == "haptic") {
+      story.push_back(std::string("haptic ") + j["type"].get<std::string>());
+    } else if (j["ev"] == "log" && j["msg"].get<std::string>().rfind("door used: ", 0) == 0) {
+      story.push_back(j["msg"]);
+    } else if (j["ev"] == "text" && path == "Canvas/TriggerStatus" &&
+               j["value"] == "Player entered ClosetStep") {
+      story.push_back(j["value"]);
+    }
+  }
+  const auto at = [&story](const std::string& what, size_t from) {
+    for (size_t i = from; i < story.size(); ++i) {
+      if (story[i] == what) return i;
+    }
+    ADD_FAILURE() << "missing after step " << from << ": " << what;
+    return story.size();
+  };
+  size_t i = 0;
+  i = at("Open", i);                // the store-room door, before the key
+  i = at("haptic Failure", i);      // the room turns the lock into the failure haptic,
+  i = at("Locked", i);              // and the prompt says why
+  i = at("Pick up Key", i);         // the drawer has been opened
+  i = at("Key", i);                 // carried
+  i = at("door used: StoreDoor", i);
+  i = at("Use keypad", i);
+  i = at("4 7 2 1", i);
+  i = at("haptic Success", i);
+  i = at("door used: ClosetDoor", i);
+  i = at("Player entered ClosetStep", i);
 }
 
 }  // namespace

@@ -8,6 +8,9 @@
 
 #include "engine/core/Engine.h"
 #include "engine/nav/NavMeshBuilder.h"
+#include "engine/physics/Collider.h"
+#include "engine/physics/Physics.h"
+#include "engine/render/Camera.h"
 #include "engine/qa/InputScript.h"
 #include "engine/render/MeshRenderer.h"
 #include "kit/fps/FirstPersonController.h"
@@ -21,6 +24,9 @@ namespace {
 /// Horizontal distance from the target at which a walk has arrived (targets off the mesh end at
 /// the mesh point nearest them).
 constexpr float kReach = 0.6f;
+/// Horizontal distance from a target off the mesh (a chest, a keypad on a wall) within which the
+/// path's end counts as having reached it, with no warning.
+constexpr float kOffMeshReach = 1.5f;
 /// Horizontal distance at which a path corner (or the path's end) counts as reached.
 constexpr float kCornerReach = 0.2f;
 /// How often a walk plans its path again from where the player is, seconds.
@@ -64,22 +70,65 @@ engine::GameObject* FindPlayer(engine::Engine& e) {
   return nullptr;
 }
 
-/// Where the view aims on an object: its renderer's bounds centre, else that of the renderers
-/// below it, else its position.
-glm::vec3 AimPoint(const engine::GameObject& go) {
+/// The bounds of an object's shown meshes: its own renderer's, else those of the renderers below
+/// it; false when it has none.
+bool TargetBounds(const engine::GameObject& go, engine::Bounds* out) {
   if (const auto* r = go.GetComponent<engine::MeshRenderer>(); r && r->mesh) {
-    return r->worldBounds().center();
+    *out = r->worldBounds();
+    return true;
   }
   bool any = false;
-  engine::Bounds all;
   for (const engine::MeshRenderer* r : go.GetComponentsInChildren<engine::MeshRenderer>()) {
     if (!r->mesh || !r->isActiveAndEnabled()) continue;
     const engine::Bounds b = r->worldBounds();
-    all.min = any ? glm::min(all.min, b.min) : b.min;
-    all.max = any ? glm::max(all.max, b.max) : b.max;
+    out->min = any ? glm::min(out->min, b.min) : b.min;
+    out->max = any ? glm::max(out->max, b.max) : b.max;
     any = true;
   }
-  return any ? all.center() : go.transform().position();
+  return any;
+}
+
+bool IsWithin(const engine::GameObject* go, const engine::GameObject& root) {
+  for (const engine::Transform* t = go ? &go->transform() : nullptr; t; t = t->parent()) {
+    if (&t->gameObject() == &root) return true;
+  }
+  return false;
+}
+
+/// Where the view aims on an object: a point of its mesh bounds that the eye sees on the object
+/// itself — the centre first, then the middles of the faces and the corners, each drawn a
+/// little inward — so a drawer set in a chest is aimed at its front, not at its hidden middle.
+/// The centre when no such point shows; the object's position when it has no mesh.
+glm::vec3 AimPoint(engine::Engine& e, const engine::GameObject& go, const glm::vec3& eye) {
+  engine::Bounds b;
+  if (!TargetBounds(go, &b)) return go.transform().position();
+  const glm::vec3 c = b.center();
+  const glm::vec3 half = 0.5f * (b.max - b.min);
+  std::vector<glm::vec3> candidates{c};
+  for (int axis = 0; axis < 3; ++axis) {
+    for (float side : {-1.0f, 1.0f}) {
+      glm::vec3 p = c;
+      p[axis] += side * 0.8f * half[axis];
+      candidates.push_back(p);
+    }
+  }
+  for (int corner = 0; corner < 8; ++corner) {
+    candidates.push_back(c + 0.6f * glm::vec3(corner & 1 ? half.x : -half.x,
+                                              corner & 2 ? half.y : -half.y,
+                                              corner & 4 ? half.z : -half.z));
+  }
+  engine::Physics& physics = engine::Physics::Of(e);
+  for (const glm::vec3& p : candidates) {
+    const glm::vec3 to = p - eye;
+    const float length = glm::length(to);
+    if (length < 1e-4f) continue;
+    engine::RaycastHit hit;
+    if (physics.Raycast({eye, to / length}, length + 0.05f, &hit) && hit.collider &&
+        (IsWithin(hit.gameObject, go) || IsWithin(&hit.collider->gameObject(), go))) {
+      return p;
+    }
+  }
+  return c;
 }
 
 /// The bot of the "walk" action, one per engine: a virtual-input source steering the player
@@ -194,8 +243,9 @@ struct WalkBot {
     const glm::vec3 aim = corners[next];
     const float left = Flat(pos, aim);
     if (next + 1 >= corners.size() && left <= kCornerReach) {
-      // The end of the path: the nearest the mesh comes to a target off it.
-      Finish(e, partial ? "'" + targetName +
+      // The end of the path: the nearest the mesh comes to a target off it. Furniture stands
+      // off the mesh, so only an end well away from the target is worth a warning.
+      Finish(e, partial && toGoal > kOffMeshReach ? "'" + targetName +
                               "' cannot be reached along the navigation mesh; the player "
                               "stopped at the nearest point, " +
                               std::to_string(toGoal) + " m away"
@@ -254,7 +304,9 @@ void RegisterFpsInputActions(engine::InputScript& script) {
                       "' was not aimed at");
       return;
     }
-    look->LookAt(AimPoint(*goal));
+    engine::Camera* view = look->ViewCamera();
+    const glm::vec3 eye = view ? view->transform().position() : who->transform().position();
+    look->LookAt(AimPoint(e, *goal, eye));
   };
   script.RegisterAction("aim", std::move(aim));
 

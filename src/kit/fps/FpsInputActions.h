@@ -9,8 +9,9 @@ namespace kit::fps {
 /// The QA input-script actions of the first-person kit. Both act on the player: the first
 /// active object tagged "Player" with a FirstPersonController or FirstPersonLook.
 ///   aim {target}: turns the player's view onto the named object (a name, or a path such as
-///     "Hall/Door") at once: body yaw and camera pitch so the camera looks at its centre (the
-///     bounds centre of its renderer, else of the renderers below it, else its position),
+///     "Hall/Door") at once: body yaw and camera pitch so the camera looks at a point of its
+///     mesh bounds that the eye sees on the object itself (the centre first, then the middles
+///     of the faces and the corners; the centre when none shows; its position without a mesh),
 ///     written through FirstPersonLook so the look goes on from there. Nothing turns while the
 ///     look is switched off (lookEnabled false); a warning says so.
 ///   walk {target, timeout}: a bot walks the player to the named object along the navigation
