@@ -1,0 +1,16 @@
+#include "game/core/CoreComponents.h"
+
+#include "engine/scene/ComponentRegistry.h"
+#include "game/core/MobAdsNetwork.h"
+#include "game/core/SoundController.h"
+
+namespace game {
+
+void RegisterCoreComponents() {
+  auto& r = engine::ComponentRegistry::Global();
+  r.Register<SoundController>("SoundController");
+  r.Register<BgSoundController>("BgSoundController");
+  r.Register<MobAdsNetwork>("MobAdsNetwork");
+}
+
+}  // namespace game
