@@ -23,6 +23,11 @@
 #include "engine/scene/EngineComponents.h"
 #include "engine/ui/UiInputActions.h"
 #include "engine/ui/UiModule.h"
+#include "game/core/CoreComponents.h"
+#include "game/gameplay/GameplayComponents.h"
+#include "game/levels/LevelComponents.h"
+#include "game/player/GameKitHooks.h"
+#include "game/player/PlayerComponents.h"
 #include "kit/fps/FpsInputActions.h"
 #include "kit/fps/FpsKit.h"
 #include "kit/touch/DeviceInputFeed.h"
@@ -117,6 +122,10 @@ int Run(const Options& o) {
   engine::RegisterEngineComponents();
   kit::touch::RegisterTouchKitComponents();
   kit::fps::RegisterFpsKitComponents();
+  game::RegisterCoreComponents();
+  game::RegisterGameplayComponents();
+  game::RegisterPlayerComponents();
+  game::RegisterLevelComponents();
   engine::Engine::Config config;
   config.assetDir = assets;
   // Declared before the engine so the GL context outlives the renderer's objects.
@@ -132,6 +141,7 @@ int Run(const Options& o) {
   kit::touch::VirtualInput::Of(e);
   kit::touch::InstallDeviceInputFeed(e);
   engine::InstallPhysics(e);
+  game::InstallGameKitHooks(e);
 
   LogFile logFile;
   if (!dataDir.empty()) logFile.Open(dataDir / "greasepaint.log");

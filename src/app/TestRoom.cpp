@@ -31,6 +31,7 @@ void TestRoom::Reflect(engine::Reflector& r) {
 
 void TestRoom::Awake() {
   kit::fps::KitHooks& hooks = kit::fps::KitHooks::Of(engine());
+  gameHooks_ = hooks;
   hooks.useOnScreenInput = [] { return true; };
   engine::Ref<engine::AudioSource> dropSound = drop;
   hooks.heldObjectDropped = [dropSound](engine::GameObject&) {
@@ -49,6 +50,8 @@ void TestRoom::Awake() {
     door.engine().log().Info("door used: " + door.gameObject().name());
   };
 }
+
+void TestRoom::OnDestroy() { kit::fps::KitHooks::Of(engine()) = gameHooks_; }
 
 void TestRoom::Start() {
   if (brightness && lamp) brightness->SetValue(lamp->intensity);

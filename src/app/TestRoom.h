@@ -2,6 +2,7 @@
 
 #include "engine/core/Behaviour.h"
 #include "engine/core/Object.h"
+#include "kit/fps/KitHooks.h"
 
 namespace engine {
 class AudioSource;
@@ -16,7 +17,8 @@ namespace app {
 /// Drives the room the game opens in until the menus arrive: a lamp the button switches, a
 /// slider for its brightness, a hint that fades in and out, and the hooks the room adds to the
 /// first-person kit (on-screen input, haptics for locks and codes, a sound when something held
-/// is let go, a line in the log when a door is used).
+/// is let go, a line in the log when a door is used). The game's own hooks come back when the
+/// room goes.
 class TestRoom final : public engine::Behaviour {
  public:
   engine::Ref<engine::Light> lamp;
@@ -29,6 +31,7 @@ class TestRoom final : public engine::Behaviour {
 
   void Awake() override;
   void Start() override;
+  void OnDestroy() override;
   /// Bound to the lamp button.
   void ToggleLamp();
   /// Bound to the brightness slider.
@@ -39,6 +42,7 @@ class TestRoom final : public engine::Behaviour {
   engine::Routine PulseHint();
   void ShowStatus();
   bool lampOn_ = true;
+  kit::fps::KitHooks gameHooks_;
 };
 
 /// Registers the test room's component with the scene loader.

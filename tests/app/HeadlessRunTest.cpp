@@ -232,3 +232,83 @@ TEST_F(HeadlessRun, TheTestRoomsPlayerTakesTheKeyOpensTheLockedDoorAndTheKeypads
 }
 
 }  // namespace
+
+namespace {
+
+/// The real time of the first event `ev` after real time `from` that has `key` equal to `value`.
+double FirstAt(const RunResult& r, const std::string& ev, const std::string& key,
+               const nlohmann::json& value, double from = 0.0) {
+  for (const auto& j : r.trace) {
+    if (j["ev"] == ev && j["rt"].get<double>() >= from && j.value(key, nlohmann::json()) == value) {
+      return j["rt"].get<double>();
+    }
+  }
+  ADD_FAILURE() << "no " << ev << " with " << key << " = " << value << " after " << from;
+  return -1.0;
+}
+
+TEST_F(HeadlessRun, WalkingToTheExitOfLevelThreeWinsItAndNextLevelBuildsLevelFour) {
+  const fs::path script = Write("win.jsonl", R"(
+{"at": 0.5, "do": "walk", "target": "Exit"}
+{"at": 6.0, "do": "click", "target": "BtnNextLevel"}
+)");
+  const RunResult r = Start("--pref Level=3 --pref levelConditions=3 --scene 2_Gameplay "
+                            "--seconds 13 --input " + script.string());
+  ASSERT_EQ(r.exitCode, 0) << r.err;
+  EXPECT_EQ(r.err.find("warning"), std::string::npos) << r.err;
+
+  EXPECT_EQ(FirstAt(r, "active", "path", "Levels/Level3"), 0.0);
+  const double won = FirstAt(r, "active", "path", "UI/GameplayCanvas/Popups/LevelCompletePanel");
+  ASSERT_GT(won, 0.5);
+  EXPECT_LT(won, 6.0) << "the walk to the exit takes a few seconds";
+  EXPECT_EQ(FirstAt(r, "prefs", "key", "Level", 0.1), won);
+  for (const auto& j : r.Events("prefs")) {
+    if (j["key"] == "Level" && j["rt"].get<double>() > 0.0) EXPECT_EQ(j["value"], 4);
+  }
+  EXPECT_EQ(FirstAt(r, "analytics", "status", "complete"), won);
+  for (const auto& j : r.Events("analytics")) {
+    if (j.value("status", "") == "complete") EXPECT_EQ(j["score"], 3);
+  }
+  EXPECT_NEAR(FirstAt(r, "ads", "call", "ShowInterstitial", won) - won, 1.0, 0.02);
+  EXPECT_EQ(FirstAt(r, "timescale", "value", 0.0), won);
+
+  const double pressed = FirstAt(r, "prefs", "key", "levelConditions", 6.0);
+  EXPECT_NEAR(pressed, 6.1, 0.05);
+  EXPECT_NEAR(FirstAt(r, "ads", "call", "ShowInterstitial", pressed) - pressed, 2.0, 0.02);
+  const double built = FirstAt(r, "active", "path", "Levels/Level4", pressed);
+  EXPECT_NEAR(built - pressed, 5.0, 0.02);
+  EXPECT_EQ(FirstAt(r, "analytics", "id", "GamePlay:NextLevel 4:1", pressed), built);
+  EXPECT_EQ(FirstAt(r, "analytics", "status", "start", built), built + 1.0 / 60);
+}
+
+TEST_F(HeadlessRun, PauseTheSliderResumeAndAHintWithoutAVideoGoThroughThePointer) {
+  const fs::path script = Write("dialogs.jsonl", R"(
+{"at": 1.0, "do": "click", "target": "BtnPause"}
+{"at": 1.5, "do": "slider", "target": "senstivitySlider", "value": 1.5}
+{"at": 2.0, "do": "click", "target": "BtnResume"}
+{"at": 3.0, "do": "click", "target": "AdConfirmationPopup"}
+{"at": 3.5, "do": "click", "target": "ShowRewardedAd"}
+{"at": 4.0, "do": "click", "target": "BtnOk"}
+)");
+  const RunResult r = Start("--pref levelConditions=7 --scene 2_Gameplay --seconds 5 --input " +
+                            script.string());
+  ASSERT_EQ(r.exitCode, 0) << r.err;
+  std::vector<std::string> story;
+  for (const auto& j : r.trace) {
+    if (j["rt"].get<double>() < 1.0) continue;
+    if (j["ev"] == "active" && j["path"].get<std::string>().find("Popups/") != std::string::npos) {
+      story.push_back(j["path"].get<std::string>().substr(j["path"].get<std::string>().rfind('/') + 1) +
+                      (j["value"] == true ? " on" : " off"));
+    } else if (j["ev"] == "timescale") {
+      story.push_back("time " + std::to_string(j["value"].get<int>()));
+    } else if (j["ev"] == "prefs") {
+      story.push_back(j["key"].get<std::string>() + " " + j["value"].dump());
+    }
+  }
+  EXPECT_EQ(story, (std::vector<std::string>{
+                       "PausePanel on", "time 0", "Senstivity 1.5", "time 1", "PausePanel off",
+                       "HintConfirmPanel on", "time 0", "time 1", "RewardFailedPanel on",
+                       "HintConfirmPanel off", "RewardFailedPanel off"}));
+}
+
+}  // namespace

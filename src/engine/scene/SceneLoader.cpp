@@ -172,7 +172,25 @@ class Builder {
             Fail(where, "override names no child '" + std::string(it.key()) + "' of the prefab");
           }
           Where w{&file, &target->gameObject()};
-          ApplyComponents(target->gameObject(), it.value(), context, w, /*overridePrefab=*/true);
+          // A list sets components; {"components": [...], "children": [...]} also appends
+          // children to that descendant.
+          const json& value = it.value();
+          if (value.isObject()) {
+            for (auto k = value.begin(); k != value.end(); ++k) {
+              if (k.key() != "components" && k.key() != "children") {
+                Fail(w, "an override is a component list or {\"components\": [...], "
+                        "\"children\": [...]}, got key '" + std::string(k.key()) + "'");
+              }
+            }
+            if (value.Has("components")) {
+              ApplyComponents(target->gameObject(), value.Get("components"), context, w, true);
+            }
+            if (value.Has("children")) {
+              BuildList(value.Get("children"), target, context, file, depth + 1, nullptr);
+            }
+          } else {
+            ApplyComponents(target->gameObject(), value, context, w, /*overridePrefab=*/true);
+          }
         }
       }
       if (obj.Has("children")) {

@@ -201,7 +201,9 @@ TEST_F(Scenes, PrefabInstanceTakesOverridesAndKeepsItsReferencesInsideItself) {
       {"name": "Gate"},
       {"prefab": "Clown", "name": "Pennywhistle", "position": [5, 0, 0],
        "components": [{"type": "LoaderEverything", "count": 2}],
-       "overrides": {"Head": [{"type": "LoaderReceiver", "total": 3}]},
+       "overrides": {"Head": [{"type": "LoaderReceiver", "total": 3}],
+                     "Head/Nose": {"components": [{"type": "LoaderReceiver", "total": 4}],
+                                   "children": [{"name": "Honk", "position": [0, 1, 0]}]}},
        "children": [{"name": "Balloon"}]},
       {"prefab": "Clown"}
     ]})");
@@ -223,6 +225,13 @@ TEST_F(Scenes, PrefabInstanceTakesOverridesAndKeepsItsReferencesInsideItself) {
   EXPECT_EQ(first->transform().Find("Head")->gameObject().GetComponent<LoaderReceiver>()->total, 3);
   EXPECT_EQ(second->transform().Find("Head")->gameObject().GetComponent<LoaderReceiver>()->total,
             10);
+  // The object form of an override sets components and appends children under the descendant.
+  engine::Transform* honk = first->transform().Find("Head/Nose/Honk");
+  ASSERT_NE(honk, nullptr);
+  EXPECT_EQ(first->transform().Find("Head/Nose")->gameObject().GetComponent<LoaderReceiver>()->total,
+            4);
+  EXPECT_NEAR(honk->localPosition().y, 1.0f, 1e-6f);
+  EXPECT_EQ(second->transform().Find("Head/Nose/Honk"), nullptr);
 
   // Paths inside the prefab start at its root; each instance points into itself.
   EXPECT_EQ(a->target.get(), &first->transform().Find("Head/Nose")->gameObject());
@@ -304,6 +313,9 @@ TEST_F(Scenes, BadDocumentsFailWithAMessageNamingWhereAndLeaveNothingBehind) {
       {"override of a child the prefab lacks",
        R"({"prefab": "Clown", "overrides": {"Tail": [{"type": "LoaderReceiver"}]}})",
        {"object 'Clown'", "Tail"}},
+      {"override object with an unknown key",
+       R"({"prefab": "Clown", "overrides": {"Head": {"parts": []}}})",
+       {"object 'Clown/Head'", "parts"}},
       {"error inside an included file",
        R"({"include": "parts/Missing.json"})",
        {"scenes/parts/Missing.json"}},

@@ -1,0 +1,122 @@
+// The gameplay scene "2_Gameplay" on the game's own assets: loading it (systems, interface,
+// player, clown, markers, world and all eight level roots), target ≤ 50 ms; and one headless
+// frame of a level with the player, the clown and the interface, target ≤ 0.5 ms.
+#include <memory>
+#include <string>
+
+#include <benchmark/benchmark.h>
+
+#include "engine/audio/SoundBank.h"
+#include "engine/core/Engine.h"
+#include "engine/physics/Physics.h"
+#include "engine/render/MaterialLibrary.h"
+#include "engine/render/MeshFactory.h"
+#include "engine/render/Texture.h"
+#include "engine/scene/EngineComponents.h"
+#include "engine/scene/SceneLoader.h"
+#include "engine/ui/UiModule.h"
+#include "game/core/CoreComponents.h"
+#include "game/core/PlayerPrefs.h"
+#include "game/gameplay/GameplayComponents.h"
+#include "game/levels/LevelComponents.h"
+#include "game/player/PlayerComponents.h"
+#include "kit/fps/FpsKit.h"
+#include "kit/touch/DeviceInputFeed.h"
+#include "kit/touch/TouchKit.h"
+#include "kit/touch/VirtualInput.h"
+
+namespace {
+
+/// An engine set up as the game sets itself up for a headless run, on the real assets.
+std::unique_ptr<engine::Engine> MakeGameEngine(int level) {
+  engine::RegisterEngineComponents();
+  kit::touch::RegisterTouchKitComponents();
+  kit::fps::RegisterFpsKitComponents();
+  game::RegisterCoreComponents();
+  game::RegisterGameplayComponents();
+  game::RegisterPlayerComponents();
+  game::RegisterLevelComponents();
+  engine::Engine::Config config;
+  config.assetDir = GREASEPAINT_ASSET_DIR;
+  auto e = std::make_unique<engine::Engine>(engine::Services::ForTests(), config);
+  engine::RegisterBuiltInMeshes(e->assets());
+  engine::RegisterProceduralTextures(e->assets());
+  kit::touch::RegisterTouchKitSprites(e->assets());
+  engine::RegisterSoundBank(e->assets(), 1);
+  engine::InstallUi(*e);
+  kit::touch::VirtualInput::Of(*e);
+  kit::touch::InstallDeviceInputFeed(*e);
+  engine::InstallPhysics(*e);
+  engine::LoadMaterialLibrary(e->scenes().loader().Parse("materials.json")->root(),
+                              "materials.json", e->assets());
+  e->scenes().ReadBuildList();
+  game::_PlayerPrefs::SetCurrentLevelNumber(level);
+  game::_PlayerPrefs::SetLevelNumber(8);
+  return e;
+}
+
+int CountBelow(const engine::Transform& t) {
+  int n = 1;
+  for (const engine::Transform* child : t.children()) n += CountBelow(*child);
+  return n;
+}
+
+int CountObjects(const engine::Scene& scene) {
+  int n = 0;
+  for (const engine::GameObject* root : scene.rootObjects()) n += CountBelow(root->transform());
+  return n;
+}
+
+/// Loading the scene with all eight level roots. Mode 0: as a replay does (LoadNow: the old
+/// instance goes, the objects are built from the parsed files, the creation pass runs). Mode 1:
+/// reading and parsing the files and building the objects with a fresh loader, as at the first
+/// load of a launch (no creation pass). Mode 2: mode 0 plus the first frame, which merges the
+/// static geometry and builds the navigation mesh (from the engine's cache after the first load).
+void BM_LoadGameplayScene(benchmark::State& state) {
+  auto e = MakeGameEngine(5);
+  const int64_t mode = state.range(0);
+  e->scenes().LoadNow("2_Gameplay");
+  const int objects = CountObjects(e->activeScene());
+  for (auto _ : state) {
+    if (mode == 1) {
+      engine::SceneLoader loader(*e, GREASEPAINT_ASSET_DIR);
+      auto doc = loader.Parse("scenes/2_Gameplay.json");
+      engine::Scene* scene = e->CreateScene("2_Gameplay", 2);
+      e->SetActiveScene(scene);
+      loader.Build(doc->root(), "scenes/2_Gameplay.json", *scene);
+      state.PauseTiming();
+      e->UnloadScene(*scene);
+      state.ResumeTiming();
+    } else {
+      e->scenes().LoadNow("2_Gameplay");
+      if (mode == 2) e->Step(1.0 / 60.0);
+    }
+  }
+  state.counters["objects"] = objects;
+}
+BENCHMARK(BM_LoadGameplayScene)
+    ->Arg(0)
+    ->Arg(1)
+    ->Arg(2)
+    ->ArgName("mode")
+    ->Unit(benchmark::kMillisecond);
+
+/// One frame of level `arg` after it has settled (static merge, navigation mesh, the opening
+/// objective's fade), the player walking a tight circle near the start: physics and triggers,
+/// the player's controller, look and aim, the sight rays, the clown, the interface's layout and
+/// draw list; no renderer, as in a headless run.
+void BM_GameplayFrame(benchmark::State& state) {
+  auto e = MakeGameEngine(static_cast<int>(state.range(0)));
+  e->scenes().LoadNow("2_Gameplay");
+  auto& input = kit::touch::VirtualInput::Of(*e);
+  const int source = input.NewSource();
+  input.SetAxis(kit::touch::VirtualInput::kVertical, source, 0.3f);
+  input.SetAxis(kit::touch::VirtualInput::kCameraX, source, 10.0f);
+  for (int i = 0; i < 180; ++i) e->Step(1.0 / 60.0);
+  for (auto _ : state) e->Step(1.0 / 60.0);
+  if (e->time().timeScale() != 1.0f) state.SkipWithError("the level ended while measuring");
+  state.counters["objects"] = CountObjects(e->activeScene());
+}
+BENCHMARK(BM_GameplayFrame)->Arg(1)->Arg(5)->ArgName("level")->Unit(benchmark::kMicrosecond);
+
+}  // namespace

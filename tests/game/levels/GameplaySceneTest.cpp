@@ -1,0 +1,266 @@
+// The gameplay scene as stored: every level starts in its own room at its markers with its
+// doors, the buttons call the operations they are named after, and the stand-in rooms can be
+// won at their exit and lost to their watcher.
+#include <cmath>
+#include <memory>
+#include <set>
+#include <string>
+#include <vector>
+
+#include <glm/glm.hpp>
+#include <gtest/gtest.h>
+
+#include "engine/audio/SoundBank.h"
+#include "engine/core/Engine.h"
+#include "engine/core/GameObject.h"
+#include "engine/physics/Physics.h"
+#include "engine/render/MaterialLibrary.h"
+#include "engine/render/MeshFactory.h"
+#include "engine/render/Texture.h"
+#include "engine/scene/EngineComponents.h"
+#include "engine/ui/Button.h"
+#include "engine/ui/CanvasGroup.h"
+#include "engine/ui/UiModule.h"
+#include "game/core/CoreComponents.h"
+#include "game/core/GameManager.h"
+#include "game/core/PlayerPrefs.h"
+#include "game/gameplay/GamePlayScript.h"
+#include "game/gameplay/GameplayComponents.h"
+#include "game/levels/LevelComponents.h"
+#include "game/player/PlayerComponents.h"
+#include "kit/fps/FirstPersonController.h"
+#include "kit/fps/FirstPersonLook.h"
+#include "kit/fps/FpsKit.h"
+#include "kit/touch/TouchKit.h"
+#include "kit/touch/VirtualInput.h"
+#include "support/TestSupport.h"
+
+namespace game {
+namespace {
+
+struct Marker {
+  glm::vec3 player;
+  float playerHeading;
+  glm::vec3 clown;
+  float clownHeading;
+};
+
+// Where each level starts, as the level layout fixes it.
+const Marker kMarkers[8] = {
+    {{66.20f, 29.50f, -15.40f}, 200, {83.50f, 25.06f, -14.20f}, 270},
+    {{72.60f, 25.00f, -11.20f}, 110, {85.00f, 25.50f, -13.00f}, 0},
+    {{84.50f, 25.00f, -33.00f}, 180, {60.00f, 25.06f, -60.00f}, 0},
+    {{84.50f, 25.00f, -93.60f}, 180, {60.00f, 25.06f, -60.00f}, 0},
+    {{84.50f, 25.45f, -109.30f}, 180, {72.50f, 25.51f, -122.30f}, 180},
+    {{81.50f, 25.45f, -120.50f}, 180, {93.00f, 25.51f, -112.60f}, 270},
+    {{84.20f, 25.45f, -125.50f}, 90, {73.00f, 25.51f, -111.00f}, 90},
+    {{86.00f, 25.45f, -123.50f}, 240, {72.50f, 25.51f, -122.30f}, 0},
+};
+
+// The door of each doorway that stands in each level: front door, hall door, ring-room door.
+const std::set<std::string> kDoorsOn[8] = {
+    {"MainDoor", "HallDoor", "RingDoor"},
+    {"MainDoor", "HallDoor", "RingDoor"},
+    {"MainDoor", "HallDoor", "RingDoor"},
+    {"MainDoor", "HallDoor", "RingDoor"},
+    {"MainDoorJammed", "HallDoor", "RingDoor"},
+    {"MainDoorJammed", "HallDoorOpen", "RingDoor"},
+    {"MainDoorJammed", "HallDoorOpen", "RingDoorOpen"},
+    {"MainDoorJammed", "HallDoorOpen", "RingDoorOpen"},
+};
+
+float Heading(const engine::Transform& t) {
+  const glm::vec3 f = t.forward();
+  float deg = glm::degrees(std::atan2(f.x, f.z));
+  return deg < 0 ? deg + 360.0f : deg;
+}
+
+float AngleGap(float a, float b) {
+  const float d = std::fmod(std::fabs(a - b), 360.0f);
+  return d > 180.0f ? 360.0f - d : d;
+}
+
+/// An engine on the game's own assets with every component the gameplay scene uses, the
+/// interface and physics installed, in the state a launch is in before a scene loads.
+std::unique_ptr<engine::Engine> MakeGameEngine() {
+  engine::RegisterEngineComponents();
+  kit::touch::RegisterTouchKitComponents();
+  kit::fps::RegisterFpsKitComponents();
+  RegisterCoreComponents();
+  RegisterGameplayComponents();
+  RegisterPlayerComponents();
+  RegisterLevelComponents();
+  engine::Engine::Config config;
+  config.assetDir = GREASEPAINT_GAME_ASSETS;
+  auto e = std::make_unique<engine::Engine>(engine::Services::ForTests(), config);
+  e->trace().SetCapture(true);
+  engine::RegisterBuiltInMeshes(e->assets());
+  engine::RegisterProceduralTextures(e->assets());
+  kit::touch::RegisterTouchKitSprites(e->assets());
+  engine::RegisterSoundBank(e->assets(), 1);
+  engine::InstallUi(*e);
+  kit::touch::VirtualInput::Of(*e);
+  engine::InstallPhysics(*e);
+  engine::LoadMaterialLibrary(e->scenes().loader().Parse("materials.json")->root(),
+                              "materials.json", e->assets());
+  e->scenes().ReadBuildList();
+  return e;
+}
+
+class GameplaySceneTest : public ::testing::Test {
+ protected:
+  /// Loads "2_Gameplay" as level `level` and runs its first frame.
+  void Load(int level) {
+    e_ = MakeGameEngine();
+    _PlayerPrefs::SetCurrentLevelNumber(level);
+    _PlayerPrefs::SetLevelNumber(8);
+    e_->scenes().LoadNow("2_Gameplay");
+    test::StepFrames(*e_, 1);
+  }
+
+  /// The object at `path` from the scene root, active or not.
+  engine::GameObject* Find(const std::string& path) {
+    const size_t slash = path.find('/');
+    for (engine::GameObject* root : e_->activeScene().rootObjects()) {
+      if (root->name() != path.substr(0, slash)) continue;
+      if (slash == std::string::npos) return root;
+      engine::Transform* t = root->transform().Find(path.substr(slash + 1));
+      if (t) return &t->gameObject();
+    }
+    ADD_FAILURE() << "no object at " << path;
+    return nullptr;
+  }
+  GamePlayScript& Gameplay() { return *GamePlayScript::Static; }
+
+  /// The index of the one active `popups` panel, or -1 when none is shown.
+  int ShownPanel() {
+    int shown = -1;
+    for (size_t i = 0; i < Gameplay().popups.size(); ++i) {
+      if (Gameplay().popups[i]->activeSelf()) {
+        EXPECT_EQ(shown, -1) << "two panels shown at once";
+        shown = static_cast<int>(i);
+      }
+    }
+    return shown;
+  }
+
+  std::unique_ptr<engine::Engine> e_;
+};
+
+class EachLevel : public GameplaySceneTest, public ::testing::WithParamInterface<int> {};
+
+TEST_P(EachLevel, StartsInItsOwnRoomAtItsMarkersWithItsDoorsAndNobodySeesThePlayer) {
+  const int level = GetParam();
+  Load(level);
+  const Marker& m = kMarkers[level - 1];
+
+  for (int n = 1; n <= 8; ++n) {
+    EXPECT_EQ(Find("Levels/Level" + std::to_string(n))->activeSelf(), n == level) << "Level" << n;
+  }
+  const engine::GameObject* player = Find("Player");
+  ASSERT_NE(player, nullptr);
+  EXPECT_LT(glm::distance(player->transform().position(), m.player), 0.02f);
+  EXPECT_LT(AngleGap(Heading(player->transform()), m.playerHeading), 0.5f);
+  const engine::GameObject* clown = Find("Clown");
+  EXPECT_EQ(clown->activeSelf(), level != 3 && level != 4);
+  EXPECT_LT(glm::distance(clown->transform().position(), m.clown), 0.02f);
+  EXPECT_LT(AngleGap(Heading(clown->transform()), m.clownHeading), 0.5f);
+
+  std::set<std::string> on;
+  for (const auto& door : Find("World/DoorSlots")->transform().children()) {
+    if (door->gameObject().activeSelf()) on.insert(door->gameObject().name());
+  }
+  EXPECT_EQ(on, kDoorsOn[level - 1]);
+
+  // Two seconds standing still: the floor holds the player, no sight ray meets it, nothing ends.
+  test::StepFrames(*e_, 120);
+  EXPECT_LT(glm::distance(player->transform().position(), m.player), 0.05f)
+      << "the room's floor holds";
+  EXPECT_FALSE(GameManager::Instance().isPlayerDetect);
+  EXPECT_EQ(ShownPanel(), -1);
+}
+
+INSTANTIATE_TEST_SUITE_P(Levels1To8, EachLevel, ::testing::Range(1, 9),
+                         [](const auto& info) { return "Level" + std::to_string(info.param); });
+
+TEST_F(GameplaySceneTest, EveryButtonCallsTheOperationItIsNamedAfter) {
+  Load(2);
+  int buttons = 0;
+  std::set<std::string> names;
+  for (engine::Button* b :
+       Find("UI/GameplayCanvas")->GetComponentsInChildren<engine::Button>(true)) {
+    const std::string& name = b->gameObject().name();
+    ASSERT_EQ(b->onClick.bindings().size(), 1u) << b->gameObject().path();
+    EXPECT_EQ(b->onClick.bindings()[0].operation, name) << b->gameObject().path();
+    names.insert(name);
+    ++buttons;
+  }
+  const std::set<std::string> expected = {"BtnPause",       "AdConfirmationPopup",
+                                          "BtnResume",      "BtnReplay",
+                                          "BtnMenu",        "BtnNextLevel",
+                                          "BtnRateUs",      "BtnNo",
+                                          "ShowRewardedAd", "NoAd",
+                                          "BtnOk",          "BtnOkHint"};
+  EXPECT_EQ(names, expected);
+  EXPECT_GT(buttons, static_cast<int>(expected.size()))
+      << "the leave buttons sit on several panels";
+}
+
+TEST_F(GameplaySceneTest, PanelsAndOverlaysWaitHiddenAndThePauseButtonOpensSlotZero) {
+  Load(5);
+  ASSERT_EQ(Gameplay().popups.size(), 9u);
+  EXPECT_EQ(ShownPanel(), -1);
+  EXPECT_FALSE(Gameplay().loading->activeSelf());
+  EXPECT_FALSE(Gameplay().loadingAd->activeSelf());
+  EXPECT_FALSE(Gameplay().hint->activeSelf()) << "only level 7 shows the hint button";
+  const auto* fade = Find("UI/GameplayCanvas/FadeImage")->GetComponent<engine::CanvasGroup>();
+  EXPECT_EQ(fade->alpha, 0.0f);
+  EXPECT_FALSE(fade->blocksRaycasts);
+  engine::GameObject* aim = Find("Player/MainCamera/WindowAim");
+  ASSERT_NE(aim, nullptr);
+  EXPECT_FALSE(aim->activeSelf());
+  EXPECT_EQ(Find("Player/MainCamera")->transform().GetChild(0)->gameObject().name(), "Torch");
+
+  Find("UI/GameplayCanvas/BtnPause")->GetComponent<engine::Button>()->onClick.Invoke();
+  test::StepFrames(*e_, 1);
+  EXPECT_EQ(ShownPanel(), 0);
+}
+
+TEST_F(GameplaySceneTest, TheClownsSightLooksAlongItsHeadingAtWaistHeight) {
+  Load(5);
+  const engine::Transform& clown = Find("Clown")->transform();
+  engine::GameObject* sight = Find("Clown/Hips/Spine/Chest/ClownSight");
+  ASSERT_NE(sight, nullptr);
+  EXPECT_NEAR(sight->transform().position().y - clown.position().y, 0.95f, 0.05f);
+  EXPECT_GT(glm::dot(sight->transform().forward(), clown.forward()), std::cos(glm::radians(5.0f)));
+}
+
+TEST_F(GameplaySceneTest, WalkingIntoTheExitWinsTheLevel) {
+  Load(3);
+  engine::GameObject* player = Find("Player");
+  const glm::vec3 exit = Find("Levels/Level3/Exit")->transform().position();
+  player->transform().SetPosition({exit.x, kMarkers[2].player.y, exit.z});
+  test::StepFrames(*e_, 10);
+  EXPECT_EQ(ShownPanel(), 3);
+  EXPECT_TRUE(GameManager::Instance().win);
+  EXPECT_FALSE(Gameplay().pause->activeSelf());
+}
+
+TEST_F(GameplaySceneTest, StandingInTheWatchersSightFreezesFadesAndFailsTheLevel) {
+  Load(6);
+  engine::GameObject* player = Find("Player");
+  const engine::Transform& watcher = Find("Levels/Level6/Watcher")->transform();
+  const glm::vec3 inSight = watcher.position() + watcher.forward() * 3.0f;
+  player->transform().SetPosition({inSight.x, kMarkers[5].player.y, inSight.z});
+  test::StepFrames(*e_, 3);
+  EXPECT_TRUE(GameManager::Instance().isPlayerDetect);
+  EXPECT_TRUE(player->GetComponent<kit::fps::FirstPersonController>()->playerFrozen);
+  EXPECT_FALSE(player->GetComponent<kit::fps::FirstPersonLook>()->lookEnabled);
+  EXPECT_EQ(ShownPanel(), -1) << "the failure waits for the fade";
+  test::StepFrames(*e_, 95);
+  EXPECT_EQ(ShownPanel(), 1);
+  EXPECT_GE(Find("UI/GameplayCanvas/FadeImage")->GetComponent<engine::CanvasGroup>()->alpha, 1.0f);
+}
+
+}  // namespace
+}  // namespace game
