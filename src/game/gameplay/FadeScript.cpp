@@ -6,6 +6,7 @@
 #include "engine/scene/Reflect.h"
 #include "engine/ui/CanvasGroup.h"
 #include "engine/ui/Image.h"
+#include "game/gameplay/CanvasFade.h"
 #include "game/core/GameManager.h"
 
 namespace game {
@@ -65,18 +66,8 @@ void FadeScript::Blackout() {
 
 engine::Routine FadeScript::FadeCanvasGroup(engine::Ref<engine::CanvasGroup> cg, float start,
                                             float end, float lerpTime) {
-  engine::Time& time = engine::Engine::Current().time();
-  const float startedAt = time.time();
-  for (;;) {
-    const float t = lerpTime > 0.0f ? (time.time() - startedAt) / lerpTime : 1.0f;
-    if (engine::CanvasGroup* group = cg.get()) {
-      group->alpha = start + (end - start) * std::clamp(t, 0.0f, 1.0f);
-    } else {
-      co_return;  // the overlay is gone with its scene
-    }
-    if (t >= 1.0f) break;
-    co_await engine::WaitForEndOfFrame{};
-  }
+  co_await LerpCanvasGroupAlpha(cg, start, end, lerpTime);
+  if (!cg) co_return;  // the overlay is gone with its scene
   GameManager& gm = GameManager::Instance();
   if (gm.Fade) {
     gm.Fade = false;

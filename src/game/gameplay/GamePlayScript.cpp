@@ -17,6 +17,7 @@
 #include "game/core/MobAdsNetwork.h"
 #include "game/core/PlayerPrefs.h"
 #include "game/core/SoundController.h"
+#include "game/gameplay/CanvasFade.h"
 #include "game/gameplay/Game_Controller.h"
 #include "kit/fps/FirstPersonLook.h"
 
@@ -216,15 +217,7 @@ void GamePlayScript::FadeOut() { StartCoroutine(FadeCanvasGroup(textBg, 1.0f, 0.
 
 engine::Routine GamePlayScript::FadeCanvasGroup(engine::Ref<engine::CanvasGroup> cg, float start,
                                                 float end, float lerpTime) {
-  engine::Time& time = engine::Engine::Current().time();
-  const float startedAt = time.time();
-  for (;;) {
-    const float t = lerpTime > 0.0f ? (time.time() - startedAt) / lerpTime : 1.0f;
-    const float clamped = std::clamp(t, 0.0f, 1.0f);
-    if (engine::CanvasGroup* group = cg.get()) group->alpha = start + (end - start) * clamped;
-    if (t >= 1.0f || !cg) co_return;
-    co_await engine::WaitForEndOfFrame{};
-  }
+  return LerpCanvasGroupAlpha(std::move(cg), start, end, lerpTime);
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -279,30 +272,30 @@ void GamePlayScript::OpenLock() {
   if (CurrentLevel() == highest) _PlayerPrefs::SetLevelNumber(highest + 1);
 }
 
-engine::Routine GamePlayScript::ShowLevelWinAd() {
-  if (SoundController* sounds = Sounds(); sounds && sounds->GameplaySound) {
-    sounds->GameplaySound->volume = 0.0f;
-    sounds->GameplaySound->Stop();
-  }
+engine::Routine GamePlayScript::InterstitialAfter(float realSeconds) {
   if (MobAdsNetwork* ads = Ads()) {
     ads->ShowCustomBanner();
     ads->HideBanner();
   }
-  co_await engine::WaitForSecondsRealtime{1.0f};
+  co_await engine::WaitForSecondsRealtime{realSeconds};
   if (MobAdsNetwork* ads = Ads()) ads->ShowInterstitial();
 }
 
-engine::Routine GamePlayScript::ShowLevelFailAd() {
+void GamePlayScript::SilenceLevelSound() {
   if (SoundController* sounds = Sounds(); sounds && sounds->GameplaySound) {
     sounds->GameplaySound->volume = 0.0f;
     sounds->GameplaySound->Stop();
   }
-  if (MobAdsNetwork* ads = Ads()) {
-    ads->ShowCustomBanner();
-    ads->HideBanner();
-  }
-  co_await engine::WaitForSecondsRealtime{1.0f};
-  if (MobAdsNetwork* ads = Ads()) ads->ShowInterstitial();
+}
+
+engine::Routine GamePlayScript::ShowLevelWinAd() {
+  SilenceLevelSound();
+  return InterstitialAfter(1.0f);
+}
+
+engine::Routine GamePlayScript::ShowLevelFailAd() {
+  SilenceLevelSound();
+  return InterstitialAfter(1.0f);
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -318,14 +311,7 @@ void GamePlayScript::BtnNextLevel() {
   StartCoroutine(LoadSameScene());
 }
 
-engine::Routine GamePlayScript::ShowInterstitial() {
-  if (MobAdsNetwork* ads = Ads()) {
-    ads->ShowCustomBanner();
-    ads->HideBanner();
-  }
-  co_await engine::WaitForSecondsRealtime{2.0f};
-  if (MobAdsNetwork* ads = Ads()) ads->ShowInterstitial();
-}
+engine::Routine GamePlayScript::ShowInterstitial() { return InterstitialAfter(2.0f); }
 
 engine::Routine GamePlayScript::LoadSameScene() {
   co_await engine::WaitForSecondsRealtime{5.0f};
@@ -350,14 +336,7 @@ void GamePlayScript::BtnMenu() {
   StartCoroutine(MoveToMainMenu());
 }
 
-engine::Routine GamePlayScript::CallMoveToMainMenuAd() {
-  if (MobAdsNetwork* ads = Ads()) {
-    ads->ShowCustomBanner();
-    ads->HideBanner();
-  }
-  co_await engine::WaitForSecondsRealtime{2.0f};
-  if (MobAdsNetwork* ads = Ads()) ads->ShowInterstitial();
-}
+engine::Routine GamePlayScript::CallMoveToMainMenuAd() { return InterstitialAfter(2.0f); }
 
 engine::Routine GamePlayScript::MoveToMainMenu() {
   co_await engine::WaitForSecondsRealtime{5.0f};
@@ -380,14 +359,7 @@ void GamePlayScript::BtnPause() {
   StartCoroutine(ShowInterstitialOnPause());
 }
 
-engine::Routine GamePlayScript::ShowInterstitialOnPause() {
-  if (MobAdsNetwork* ads = Ads()) {
-    ads->ShowCustomBanner();
-    ads->HideBanner();
-  }
-  co_await engine::WaitForSecondsRealtime{0.6f};
-  if (MobAdsNetwork* ads = Ads()) ads->ShowInterstitial();
-}
+engine::Routine GamePlayScript::ShowInterstitialOnPause() { return InterstitialAfter(0.6f); }
 
 void GamePlayScript::BtnResume() {
   SetTimeScale(engine(), 1.0f);

@@ -127,6 +127,11 @@ class GamePlayScript final : public engine::Behaviour {
   engine::Routine ShowLevelWinAd();
   engine::Routine ShowLevelFailAd();
   engine::Routine ShowInterstitialOnPause();
+  /// Shows the custom banner instead of the banner, waits `realSeconds` of real time and asks
+  /// for an interstitial: the common shape of every advertisement routine above.
+  engine::Routine InterstitialAfter(float realSeconds);
+  /// The level's background sound silenced and stopped, as an ending's advertisement begins.
+  void SilenceLevelSound();
 
   /// The look the sensitivity applies to: the one on Game_Controller's player (or below it),
   /// else the first in the active scene; null when there is none.
