@@ -8,45 +8,22 @@
 
 #include "engine/audio/SoundBank.h"
 #include "engine/core/Engine.h"
-#include "engine/physics/Physics.h"
 #include "engine/render/MaterialLibrary.h"
-#include "engine/render/MeshFactory.h"
-#include "engine/render/Texture.h"
-#include "engine/scene/EngineComponents.h"
 #include "engine/scene/SceneLoader.h"
-#include "engine/ui/UiModule.h"
-#include "game/core/CoreComponents.h"
+#include "game/GameSetup.h"
 #include "game/core/PlayerPrefs.h"
-#include "game/gameplay/GameplayComponents.h"
-#include "game/levels/LevelComponents.h"
-#include "game/player/PlayerComponents.h"
-#include "kit/fps/FpsKit.h"
-#include "kit/touch/DeviceInputFeed.h"
-#include "kit/touch/TouchKit.h"
 #include "kit/touch/VirtualInput.h"
 
 namespace {
 
 /// An engine set up as the game sets itself up for a headless run, on the real assets.
 std::unique_ptr<engine::Engine> MakeGameEngine(int level) {
-  engine::RegisterEngineComponents();
-  kit::touch::RegisterTouchKitComponents();
-  kit::fps::RegisterFpsKitComponents();
-  game::RegisterCoreComponents();
-  game::RegisterGameplayComponents();
-  game::RegisterPlayerComponents();
-  game::RegisterLevelComponents();
+  game::RegisterGameComponents();
   engine::Engine::Config config;
   config.assetDir = GREASEPAINT_ASSET_DIR;
   auto e = std::make_unique<engine::Engine>(engine::Services::ForTests(), config);
-  engine::RegisterBuiltInMeshes(e->assets());
-  engine::RegisterProceduralTextures(e->assets());
-  kit::touch::RegisterTouchKitSprites(e->assets());
+  game::InstallGameModules(*e);
   engine::RegisterSoundBank(e->assets(), 1);
-  engine::InstallUi(*e);
-  kit::touch::VirtualInput::Of(*e);
-  kit::touch::InstallDeviceInputFeed(*e);
-  engine::InstallPhysics(*e);
   engine::LoadMaterialLibrary(e->scenes().loader().Parse("materials.json")->root(),
                               "materials.json", e->assets());
   e->scenes().ReadBuildList();

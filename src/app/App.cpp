@@ -10,30 +10,18 @@
 #include "engine/audio/AudioMixer.h"
 #include "engine/audio/SoundBank.h"
 #include "engine/core/Engine.h"
-#include "engine/physics/Physics.h"
 #include "engine/platform/Platform.h"
 #include "engine/prefs/PrefStore.h"
 #include "engine/qa/InputScript.h"
-#include "engine/render/MeshFactory.h"
 #include "engine/render/RenderSystem.h"
 #include "engine/render/Texture.h"
 #include "app/RoomActors.h"
 #include "app/TestRoom.h"
 #include "engine/render/MaterialLibrary.h"
-#include "engine/scene/EngineComponents.h"
 #include "engine/ui/UiInputActions.h"
-#include "engine/ui/UiModule.h"
-#include "game/core/CoreComponents.h"
-#include "game/gameplay/GameplayComponents.h"
-#include "game/levels/LevelComponents.h"
-#include "game/player/GameKitHooks.h"
-#include "game/player/PlayerComponents.h"
+#include "game/GameSetup.h"
 #include "kit/fps/FpsInputActions.h"
-#include "kit/fps/FpsKit.h"
-#include "kit/touch/DeviceInputFeed.h"
 #include "kit/touch/TouchInputActions.h"
-#include "kit/touch/TouchKit.h"
-#include "kit/touch/VirtualInput.h"
 
 namespace app {
 
@@ -119,29 +107,15 @@ int Run(const Options& o) {
   services.reachability = o.network.value_or(engine::NetworkReachability::ReachableViaLocalAreaNetwork);
   services.seed = o.seed ? *o.seed : std::random_device{}();
 
-  engine::RegisterEngineComponents();
-  kit::touch::RegisterTouchKitComponents();
-  kit::fps::RegisterFpsKitComponents();
-  game::RegisterCoreComponents();
-  game::RegisterGameplayComponents();
-  game::RegisterPlayerComponents();
-  game::RegisterLevelComponents();
+  game::RegisterGameComponents();
+  RegisterTestRoomComponents();
+  RegisterRoomActorComponents();
   engine::Engine::Config config;
   config.assetDir = assets;
   // Declared before the engine so the GL context outlives the renderer's objects.
   std::unique_ptr<engine::Platform> platform;
   engine::Engine e(std::move(services), config);
-  engine::RegisterBuiltInMeshes(e.assets());
-  engine::RegisterProceduralTextures(e.assets());
-  kit::touch::RegisterTouchKitSprites(e.assets());
-  RegisterTestRoomComponents();
-  RegisterRoomActorComponents();
-  engine::InstallUi(e);
-  // The virtual buttons and axes are fixed after the interface has routed this frame's touches.
-  kit::touch::VirtualInput::Of(e);
-  kit::touch::InstallDeviceInputFeed(e);
-  engine::InstallPhysics(e);
-  game::InstallGameKitHooks(e);
+  game::InstallGameModules(e);
 
   LogFile logFile;
   if (!dataDir.empty()) logFile.Open(dataDir / "greasepaint.log");

@@ -13,25 +13,15 @@
 #include "engine/audio/SoundBank.h"
 #include "engine/core/Engine.h"
 #include "engine/core/GameObject.h"
-#include "engine/physics/Physics.h"
 #include "engine/render/MaterialLibrary.h"
-#include "engine/render/MeshFactory.h"
-#include "engine/render/Texture.h"
-#include "engine/scene/EngineComponents.h"
 #include "engine/ui/Button.h"
 #include "engine/ui/CanvasGroup.h"
-#include "engine/ui/UiModule.h"
-#include "game/core/CoreComponents.h"
+#include "game/GameSetup.h"
 #include "game/core/GameManager.h"
 #include "game/core/PlayerPrefs.h"
 #include "game/gameplay/GamePlayScript.h"
-#include "game/gameplay/GameplayComponents.h"
-#include "game/levels/LevelComponents.h"
-#include "game/player/PlayerComponents.h"
 #include "kit/fps/FirstPersonController.h"
 #include "kit/fps/FirstPersonLook.h"
-#include "kit/fps/FpsKit.h"
-#include "kit/touch/TouchKit.h"
 #include "kit/touch/VirtualInput.h"
 #include "support/TestSupport.h"
 
@@ -83,24 +73,13 @@ float AngleGap(float a, float b) {
 /// An engine on the game's own assets with every component the gameplay scene uses, the
 /// interface and physics installed, in the state a launch is in before a scene loads.
 std::unique_ptr<engine::Engine> MakeGameEngine() {
-  engine::RegisterEngineComponents();
-  kit::touch::RegisterTouchKitComponents();
-  kit::fps::RegisterFpsKitComponents();
-  RegisterCoreComponents();
-  RegisterGameplayComponents();
-  RegisterPlayerComponents();
-  RegisterLevelComponents();
+  game::RegisterGameComponents();
   engine::Engine::Config config;
   config.assetDir = GREASEPAINT_GAME_ASSETS;
   auto e = std::make_unique<engine::Engine>(engine::Services::ForTests(), config);
   e->trace().SetCapture(true);
-  engine::RegisterBuiltInMeshes(e->assets());
-  engine::RegisterProceduralTextures(e->assets());
-  kit::touch::RegisterTouchKitSprites(e->assets());
+  game::InstallGameModules(*e);
   engine::RegisterSoundBank(e->assets(), 1);
-  engine::InstallUi(*e);
-  kit::touch::VirtualInput::Of(*e);
-  engine::InstallPhysics(*e);
   engine::LoadMaterialLibrary(e->scenes().loader().Parse("materials.json")->root(),
                               "materials.json", e->assets());
   e->scenes().ReadBuildList();

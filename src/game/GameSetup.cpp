@@ -1,0 +1,42 @@
+#include "game/GameSetup.h"
+
+#include "engine/core/Engine.h"
+#include "engine/physics/Physics.h"
+#include "engine/render/MeshFactory.h"
+#include "engine/render/MaterialLibrary.h"
+#include "engine/scene/EngineComponents.h"
+#include "engine/ui/UiModule.h"
+#include "game/core/CoreComponents.h"
+#include "game/gameplay/GameplayComponents.h"
+#include "game/levels/LevelComponents.h"
+#include "game/player/GameKitHooks.h"
+#include "game/player/PlayerComponents.h"
+#include "kit/fps/FpsKit.h"
+#include "kit/touch/DeviceInputFeed.h"
+#include "kit/touch/TouchKit.h"
+#include "kit/touch/VirtualInput.h"
+
+namespace game {
+
+void RegisterGameComponents() {
+  engine::RegisterEngineComponents();
+  kit::touch::RegisterTouchKitComponents();
+  kit::fps::RegisterFpsKitComponents();
+  RegisterCoreComponents();
+  RegisterGameplayComponents();
+  RegisterPlayerComponents();
+  RegisterLevelComponents();
+}
+
+void InstallGameModules(engine::Engine& e) {
+  engine::RegisterBuiltInMeshes(e.assets());
+  engine::RegisterProceduralTextures(e.assets());
+  kit::touch::RegisterTouchKitSprites(e.assets());
+  engine::InstallUi(e);
+  kit::touch::VirtualInput::Of(e);
+  kit::touch::InstallDeviceInputFeed(e);
+  engine::InstallPhysics(e);
+  InstallGameKitHooks(e);
+}
+
+}  // namespace game
