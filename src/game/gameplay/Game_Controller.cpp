@@ -56,11 +56,14 @@ engine::GameObject* Game_Controller::Slot(const std::vector<engine::Ref<engine::
 }
 
 void Game_Controller::SetInitial() {
-  const int level = _PlayerPrefs::GetCurrentLevelNumber();
+  int level = _PlayerPrefs::GetCurrentLevelNumber();
   if (!IsPlayableLevel(level)) {
+    // A hand-edited or damaged store: rather than an empty world, the first level, stored so
+    // that everything reading the level after this creation step agrees.
     engine().log().Warning(gameObject().path() + ": stored current level " + std::to_string(level) +
-                           " is not a level from 1 to 8; no level is set up");
-    return;
+                           " is not a level from 1 to 8; playing level 1");
+    level = 1;
+    _PlayerPrefs::SetCurrentLevelNumber(level);
   }
   const int slot = level - 1;
   if (engine::GameObject* root = Slot(lPlay, "lPlay", slot)) root->SetActive(true);
@@ -95,7 +98,7 @@ void Game_Controller::SwitchOnDoor(int index) {
 
 void Game_Controller::LevelsSetting() {
   const int level = _PlayerPrefs::GetCurrentLevelNumber();
-  if (!IsPlayableLevel(level)) return;  // SetInitial has said so
+  if (!IsPlayableLevel(level)) return;  // stored after SetInitial repaired it: leave it be
 
   if (level == 3 || level == 4) {
     if (clown) clown->SetActive(false);

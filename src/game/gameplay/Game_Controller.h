@@ -19,8 +19,9 @@ namespace game {
 /// level's doors and, in levels 5 to 8, lets the clown hunt. It keeps the references to the
 /// player, the main camera and the clown that the clowns and the level scripts use (Static).
 ///
-/// Per-level arrays are indexed with level − 1. A stored level outside 1..8 builds nothing
-/// (one warning names it); a slot the scene left out is skipped with a warning.
+/// Per-level arrays are indexed with level − 1. A stored level outside 1..8 (a damaged store)
+/// is replaced by 1 in the store when the component is created, with one warning, and level 1
+/// is played; a slot the scene left out is skipped with a warning.
 // The game's own name for it.
 class Game_Controller final : public engine::Behaviour {  // NOLINT(readability-identifier-naming)
  public:

@@ -93,18 +93,27 @@ TEST_F(GameControllerMarkers, ReplayingPlacesAtTheSameMarkersAgain) {
 
 class GameControllerBadLevel : public GameplayScene, public ::testing::WithParamInterface<int> {};
 
-TEST_P(GameControllerBadLevel, BuildsNothingShowsNoObjectiveAndSaysSoOnce) {
+TEST_P(GameControllerBadLevel, IsStoredAsLevelOneAndPlaysItSayingSoOnce) {
   const int level = GetParam();
   Load(level, 90);
-  for (int i = 0; i < 8; ++i) EXPECT_FALSE(gc().lPlay[i]->activeSelf());
-  for (int d = 0; d < 6; ++d) EXPECT_FALSE(gc().doors[d]->activeSelf());
-  EXPECT_FALSE(gc().clown->GetComponent<engine::NavMeshAgent>()->enabled());
-  EXPECT_EQ(gc().player->transform().localPosition(), glm::vec3(0.0f));
-  EXPECT_EQ(gps().hintText->text(), "");
-  EXPECT_EQ(gps().textBg->alpha, 0.0f);
+  EXPECT_EQ(game::_PlayerPrefs::GetCurrentLevelNumber(), 1);
+  EXPECT_TRUE(gc().lPlay[0]->activeSelf());
+  for (int i = 1; i < 8; ++i) EXPECT_FALSE(gc().lPlay[i]->activeSelf());
+  for (int d = 0; d < 6; ++d) EXPECT_EQ(gc().doors[d]->activeSelf(), d == 0 || d == 2 || d == 4);
+  EXPECT_EQ(gc().player->transform().localPosition(), gc().levelPositions[0]->transform().localPosition());
+  EXPECT_EQ(gps().hintText->text(), "Hey! Take a Look around by sliding your finger on the screen.");
   EXPECT_EQ(WarningsMentioning("stored current level " + std::to_string(level) + " "), 1);
   EXPECT_EQ(warnings.size(), 1u);
-  gps().LevelWin();  // still ends without indexing past an array
+
+  // The opening objective of a level outside 1..8 on its own: nothing at all.
+  game::_PlayerPrefs::SetCurrentLevelNumber(level);
+  gps().hintText->SetText("");
+  gps().textBg->alpha = 0.0f;
+  gps().CheckCanvasBehaviour();
+  Step(90);
+  EXPECT_EQ(gps().hintText->text(), "");
+  EXPECT_EQ(gps().textBg->alpha, 0.0f);
+  gps().LevelWin();  // ends without indexing past an array
   EXPECT_TRUE(PanelShown(3));
 }
 

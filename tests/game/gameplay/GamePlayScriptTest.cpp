@@ -54,7 +54,7 @@ TEST_F(GameplayStart, WithSoundAndMusicOffTheListenerStaysPausedAndTheLevelSound
 
 struct ObjectiveCase {
   int level;
-  const char* text;  // empty: no objective
+  const char* text;
 };
 
 class GameplayObjective : public GameplayScene,
@@ -67,12 +67,8 @@ TEST_P(GameplayObjective, EachLevelOpensWithItsObjectiveFadingInOverOneSecond) {
   Step(29);  // half a second of game time
   const float half = gps().textBg->alpha;
   Step(40);
-  if (*c.text) {
-    EXPECT_NEAR(half, 0.5f, 0.03f);
-    EXPECT_EQ(gps().textBg->alpha, 1.0f);
-  } else {
-    EXPECT_EQ(gps().textBg->alpha, 0.0f);
-  }
+  EXPECT_NEAR(half, 0.5f, 0.03f);
+  EXPECT_EQ(gps().textBg->alpha, 1.0f);
   EXPECT_EQ(gps().hint->activeSelf(), c.level == 7);
 }
 
@@ -88,8 +84,7 @@ INSTANTIATE_TEST_SUITE_P(
         ObjectiveCase{6, "Beware of Clown & Search for your friend."},
         ObjectiveCase{7, "Your Friend is locked in a cage you have to find the 4 digit code to "
                          "open the magnetic lock.\n Remember use small numbers first."},
-        ObjectiveCase{8, "Take your friend and escape from the clown house."},
-        ObjectiveCase{0, ""}, ObjectiveCase{9, ""}),
+        ObjectiveCase{8, "Take your friend and escape from the clown house."}),
     [](const auto& info) { return "Level" + std::to_string(info.param.level); });
 
 TEST_F(GameplayStart, LevelOneLeavesOnlyTheLookAreaAndHidesTheHudAndPause) {
