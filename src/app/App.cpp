@@ -190,7 +190,8 @@ int Run(const Options& o) {
   }
 
   // Headless runs and --dt simulate real time; a window without --dt follows the wall clock.
-  const std::optional<double> fixedStep = o.dt ? o.dt : (o.headless ? std::optional<double>(1.0 / 60.0) : std::nullopt);
+  // 0: no fixed step (--dt only takes a positive step).
+  const double fixedStep = o.dt ? *o.dt : (o.headless ? 1.0 / 60.0 : 0.0);
   using Clock = std::chrono::steady_clock;
   auto last = Clock::now();
   long long frames = 0;
@@ -228,8 +229,8 @@ int Run(const Options& o) {
     }
     double dt = 0.0;
     const auto now = Clock::now();
-    if (fixedStep) {
-      dt = *fixedStep;
+    if (fixedStep > 0.0) {
+      dt = fixedStep;
     } else {
       dt = std::chrono::duration<double>(now - last).count();
       dt = std::min(std::max(dt, 0.0), 0.25);

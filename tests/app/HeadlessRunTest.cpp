@@ -263,11 +263,15 @@ TEST_F(HeadlessRun, WalkingToTheExitOfLevelThreeWinsItAndNextLevelBuildsLevelFou
   EXPECT_LT(won, 6.0) << "the walk to the exit takes a few seconds";
   EXPECT_EQ(FirstAt(r, "prefs", "key", "Level", 0.1), won);
   for (const auto& j : r.Events("prefs")) {
-    if (j["key"] == "Level" && j["rt"].get<double>() > 0.0) EXPECT_EQ(j["value"], 4);
+    if (j["key"] == "Level" && j["rt"].get<double>() > 0.0) {
+      EXPECT_EQ(j["value"], 4);
+    }
   }
   EXPECT_EQ(FirstAt(r, "analytics", "status", "complete"), won);
   for (const auto& j : r.Events("analytics")) {
-    if (j.value("status", "") == "complete") EXPECT_EQ(j["score"], 3);
+    if (j.value("status", "") == "complete") {
+      EXPECT_EQ(j["score"], 3);
+    }
   }
   EXPECT_NEAR(FirstAt(r, "ads", "call", "ShowInterstitial", won) - won, 1.0, 0.02);
   EXPECT_EQ(FirstAt(r, "timescale", "value", 0.0), won);
