@@ -285,6 +285,20 @@ TEST_F(HeadlessRun, WalkingToTheExitOfLevelThreeWinsItAndNextLevelBuildsLevelFou
   EXPECT_EQ(FirstAt(r, "analytics", "status", "start", built), built + 1.0 / 60);
 }
 
+TEST_F(HeadlessRun, TheWalkingBotReachesTheExitOfEveryLevel) {
+  const fs::path script = Write("exit.jsonl", R"({"at": 0.5, "do": "walk", "target": "Exit"})");
+  for (int level = 1; level <= 8; ++level) {
+    const RunResult r = Start("--pref levelConditions=" + std::to_string(level) +
+                              " --scene 2_Gameplay --seconds 6 --input " + script.string());
+    ASSERT_EQ(r.exitCode, 0) << r.err;
+    const std::string panel = std::string("UI/GameplayCanvas/Popups/") +
+                              (level == 8 ? "FinalLevelCompletePanel" : "LevelCompletePanel");
+    bool won = false;
+    for (const auto& j : r.Events("active")) won |= j["path"] == panel && j["value"] == true;
+    EXPECT_TRUE(won) << "level " << level;
+  }
+}
+
 TEST_F(HeadlessRun, PauseTheSliderResumeAndAHintWithoutAVideoGoThroughThePointer) {
   const fs::path script = Write("dialogs.jsonl", R"(
 {"at": 1.0, "do": "click", "target": "BtnPause"}
