@@ -140,7 +140,7 @@ TEST_F(HeadlessRun, BadSceneContentNamesTheFieldAndExitsWithTwo) {
 namespace {
 
 TEST_F(HeadlessRun, TheTestRoomsPatrolSeesTheBoxOnlyPastTheWallAndItsTriggerReportsTheVisitor) {
-  const RunResult r = Start("--seconds 26");
+  const RunResult r = Start("--scene TestRoom --seconds 26");
   ASSERT_EQ(r.exitCode, 0) << r.err;
   std::vector<std::string> sight;
   std::vector<std::string> trigger;
@@ -189,7 +189,7 @@ TEST_F(HeadlessRun, TheTestRoomsPlayerTakesTheKeyOpensTheLockedDoorAndTheKeypads
 {"at": 19.2, "do": "button", "name": "Interact"}
 {"at": 20.5, "do": "walk", "target": "Trophy"}
 )");
-  const RunResult r = Start("--seconds 24 --input " + script.string());
+  const RunResult r = Start("--scene TestRoom --seconds 24 --input " + script.string());
   ASSERT_EQ(r.exitCode, 0) << r.err;
   EXPECT_EQ(r.err.find("warning"), std::string::npos) << r.err;
 
@@ -327,6 +327,51 @@ TEST_F(HeadlessRun, PauseTheSliderResumeAndAHintWithoutAVideoGoThroughThePointer
                        "PausePanel on", "time 0", "Senstivity 1.5", "time 1", "PausePanel off",
                        "HintConfirmPanel on", "time 0", "time 1", "RewardFailedPanel on",
                        "HintConfirmPanel off", "RewardFailedPanel off"}));
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(HeadlessRun, TheMenusLeadToTheUnlockedLevelsAndBack) {
+  const fs::path script = Write("menus.jsonl", R"(
+{"at": 0.5, "do": "click", "target": "BtnPlay"}
+{"at": 1.0, "do": "key", "key": "Escape", "for": 0.1}
+{"at": 1.5, "do": "click", "target": "BtnPlay"}
+{"at": 2.0, "do": "click", "target": "Level3"}
+{"at": 2.5, "do": "click", "target": "Level2"}
+{"at": 4.0, "do": "click", "target": "BtnPause"}
+{"at": 4.5, "do": "click", "target": "BtnMenu"}
+)");
+  const RunResult r = Start("--pref Level=2 --seconds 11 --input " + script.string());
+  ASSERT_EQ(r.exitCode, 0) << r.err;
+  std::vector<std::string> scenes;
+  for (const auto& j : r.Events("scene_loaded")) scenes.push_back(j["name"]);
+  EXPECT_EQ(scenes, (std::vector<std::string>{"0_MainMenu", "1_LevelSelection", "0_MainMenu",
+                                              "1_LevelSelection", "2_Gameplay", "0_MainMenu"}));
+  // Level 3 is locked at "Level" 2: its click finds no interactable button and stores nothing.
+  EXPECT_NE(r.err.find("'Level3'"), std::string::npos) << r.err;
+  std::vector<int> current;
+  for (const auto& j : r.Events("prefs")) {
+    if (j["key"] == "levelConditions") current.push_back(j["value"]);
+  }
+  EXPECT_EQ(current, std::vector<int>{2});
+  bool built = false;
+  for (const auto& j : r.Events("active")) built |= j["path"] == "Levels/Level2" && j["value"] == true;
+  EXPECT_TRUE(built);
+
+  // A first launch (nothing stored) may play level 1, and only level 1.
+  const fs::path first = Write("first.jsonl", R"(
+{"at": 0.5, "do": "click", "target": "BtnPlay"}
+{"at": 1.0, "do": "click", "target": "Level2"}
+{"at": 1.5, "do": "click", "target": "Level1"}
+)");
+  fs::remove_all(dir_ / "data");
+  const RunResult fresh = Start("--seconds 3 --input " + first.string());
+  ASSERT_EQ(fresh.exitCode, 0) << fresh.err;
+  EXPECT_NE(fresh.err.find("'Level2'"), std::string::npos) << fresh.err;
+  ASSERT_FALSE(fresh.Events("scene_loaded").empty());
+  EXPECT_EQ(fresh.Events("scene_loaded").back()["name"], "2_Gameplay");
 }
 
 }  // namespace
