@@ -6,6 +6,7 @@
 #include "engine/render/MaterialLibrary.h"
 #include "engine/scene/EngineComponents.h"
 #include "engine/ui/UiModule.h"
+#include "game/clown/ClownComponents.h"
 #include "game/core/CoreComponents.h"
 #include "game/gameplay/GameplayComponents.h"
 #include "game/levels/LevelComponents.h"
@@ -25,6 +26,7 @@ void RegisterGameComponents() {
   RegisterCoreComponents();
   RegisterGameplayComponents();
   RegisterPlayerComponents();
+  RegisterClownComponents();
   RegisterLevelComponents();
 }
 

@@ -1,5 +1,6 @@
 #include "support/TestSupport.h"
 
+#include "engine/core/GameObject.h"
 #include "engine/scene/EngineComponents.h"
 
 namespace test {
@@ -11,6 +12,17 @@ std::unique_ptr<engine::Engine> MakeEngine() {
   auto e = std::make_unique<engine::Engine>(engine::Services::ForTests(), config);
   e->trace().SetCapture(true);
   return e;
+}
+
+engine::GameObject* FindPath(engine::Engine& e, const std::string& path) {
+  const size_t slash = path.find('/');
+  const std::string root = path.substr(0, slash);
+  for (engine::GameObject* r : e.activeScene().rootObjects()) {
+    if (r->name() != root) continue;
+    if (slash == std::string::npos) return r;
+    if (engine::Transform* t = r->transform().Find(path.substr(slash + 1))) return &t->gameObject();
+  }
+  return nullptr;
 }
 
 void StepFrames(engine::Engine& e, int frames, double dt) {

@@ -11,6 +11,9 @@ namespace test {
 /// Destroying it tears everything down, so each test starts clean.
 std::unique_ptr<engine::Engine> MakeEngine();
 
+/// The object at `path` ("Root/Child/…") in the active scene, active or not; null when none.
+engine::GameObject* FindPath(engine::Engine& e, const std::string& path);
+
 /// Runs `frames` frames of 1/60 s.
 void StepFrames(engine::Engine& e, int frames, double dt = 1.0 / 60.0);
 

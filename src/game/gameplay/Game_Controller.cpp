@@ -5,6 +5,7 @@
 #include "engine/core/Engine.h"
 #include "engine/nav/NavMeshAgent.h"
 #include "engine/scene/Reflect.h"
+#include "game/clown/ClownHandler.h"
 #include "game/core/PlayerPrefs.h"
 #include "kit/fps/FirstPersonLook.h"
 
@@ -129,15 +130,21 @@ void Game_Controller::LevelsSetting() {
       break;
   }
   if (level >= 5) {
-    // The clown hunts: its navigation agent first. The patrol behaviour (ClownHandler) is
-    // switched on here once the clown's behaviours exist (docs/gameplay.md).
+    // The clown hunts: its navigation agent first, then its patrol.
     if (!clown) {
       engine().log().Warning(gameObject().path() +
                              ": Game_Controller has no clown to hunt with; fill clown in the scene");
-    } else if (auto* agent = clown->GetComponent<engine::NavMeshAgent>()) {
-      agent->SetEnabled(true);
     } else {
-      engine().log().Warning(clown->path() + ": the clown has no NavMeshAgent to hunt with");
+      if (auto* agent = clown->GetComponent<engine::NavMeshAgent>()) {
+        agent->SetEnabled(true);
+      } else {
+        engine().log().Warning(clown->path() + ": the clown has no NavMeshAgent to hunt with");
+      }
+      if (auto* patrol = clown->GetComponent<ClownHandler>()) {
+        patrol->SetEnabled(true);
+      } else {
+        engine().log().Warning(clown->path() + ": the clown has no ClownHandler to hunt with");
+      }
     }
   }
 }

@@ -8,6 +8,7 @@
 #include "engine/nav/NavMeshAgent.h"
 #include "engine/ui/CanvasGroup.h"
 #include "engine/ui/Text.h"
+#include "game/clown/ClownHandler.h"
 #include "game/gameplay/GameplayFixture.h"
 #include "kit/fps/FirstPersonLook.h"
 
@@ -37,6 +38,7 @@ TEST_P(GameControllerLevels, SwitchesOnTheLevelRootItsDoorsAndTheClownsHunt) {
   }
   EXPECT_EQ(gc().clown->activeSelf(), c.clownActive);
   EXPECT_EQ(gc().clown->GetComponent<engine::NavMeshAgent>()->enabled(), c.clownHunts);
+  EXPECT_EQ(gc().clown->GetComponent<game::ClownHandler>()->enabled(), c.clownHunts);
 }
 
 INSTANTIATE_TEST_SUITE_P(Table, GameControllerLevels,

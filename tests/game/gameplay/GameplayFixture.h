@@ -16,6 +16,7 @@
 #include "game/gameplay/Game_Controller.h"
 #include "game/gameplay/GameplayComponents.h"
 #include "game/player/PlayerComponents.h"
+#include "game/clown/ClownComponents.h"
 #include "kit/fps/FpsKit.h"
 #include "support/TestSupport.h"
 
@@ -36,6 +37,7 @@ class GameplayScene : public ::testing::Test {
     game::RegisterCoreComponents();
     game::RegisterGameplayComponents();
     game::RegisterPlayerComponents();
+    game::RegisterClownComponents();
     e = MakeEngine(online_);
     e->scenes().ReadBuildList();
     engine::RegisterSoundBank(e->assets(), 7);

@@ -99,15 +99,9 @@ class GameplaySceneTest : public ::testing::Test {
 
   /// The object at `path` from the scene root, active or not.
   engine::GameObject* Find(const std::string& path) {
-    const size_t slash = path.find('/');
-    for (engine::GameObject* root : e_->activeScene().rootObjects()) {
-      if (root->name() != path.substr(0, slash)) continue;
-      if (slash == std::string::npos) return root;
-      engine::Transform* t = root->transform().Find(path.substr(slash + 1));
-      if (t) return &t->gameObject();
-    }
-    ADD_FAILURE() << "no object at " << path;
-    return nullptr;
+    engine::GameObject* found = test::FindPath(*e_, path);
+    if (!found) ADD_FAILURE() << "no object at " << path;
+    return found;
   }
   GamePlayScript& Gameplay() { return *GamePlayScript::Static; }
 

@@ -1,0 +1,8 @@
+#pragma once
+
+namespace game {
+
+/// Registers the clown behaviours with the scene loader.
+void RegisterClownComponents();
+
+}  // namespace game

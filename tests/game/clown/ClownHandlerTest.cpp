@@ -1,0 +1,264 @@
+// The patrolling clown on a plain floor: two patrol points, the player across the floor, the
+// gameplay controller's groups, the sound registry, the fade overlay and the failure panel.
+#include <memory>
+#include <string>
+#include <vector>
+
+#include <glm/glm.hpp>
+#include <gtest/gtest.h>
+
+#include "engine/anim/Animator.h"
+#include "engine/audio/SoundBank.h"
+#include "engine/core/Engine.h"
+#include "engine/core/GameObject.h"
+#include "engine/nav/NavMeshAgent.h"
+#include "engine/render/MaterialLibrary.h"
+#include "engine/ui/Canvas.h"
+#include "engine/ui/CanvasGroup.h"
+#include "game/GameSetup.h"
+#include "game/clown/ClownHandler.h"
+#include "game/core/GameManager.h"
+#include "game/core/PlayerPrefs.h"
+#include "kit/fps/FirstPersonController.h"
+#include "kit/fps/FirstPersonLook.h"
+#include "support/TestSupport.h"
+
+namespace game {
+namespace {
+
+constexpr double kFrame = 1.0 / 60.0;
+
+std::string Source(const std::string& name) {
+  return R"({"name": ")" + name + R"(", "components": [{"type": "AudioSource", "clip": ")" + name +
+         R"(", "playOnAwake": false}]})";
+}
+
+std::string Panel(int i) {
+  return R"({"name": "Panel)" + std::to_string(i) + R"(", "active": false,
+             "components": [{"type": "RectTransform"}]})";
+}
+
+std::string Scene(const std::string& clownHandler, const glm::vec3& player) {
+  std::string panels;
+  for (int i = 0; i < 9; ++i) panels += (i ? ", " : "") + Panel(i);
+  std::string popups;
+  for (int i = 0; i < 9; ++i) popups += std::string(i ? ", " : "") + "\"UI/Panel" + std::to_string(i) + "\"";
+  return R"({"objects": [
+    {"name": "Floor", "static": true, "position": [0, -0.1, 0], "scale": [30, 0.2, 30],
+     "components": [{"type": "MeshRenderer", "mesh": "Box", "materials": ["Concrete"]},
+                    {"type": "BoxCollider"}]},
+    {"name": "Patrol", "children": [{"name": "P0", "position": [-6, 0, 8]},
+                                    {"name": "P1", "position": [6, 0, 8]}]},
+    {"prefab": "Player", "position": [)" +
+         std::to_string(player.x) + ", " + std::to_string(player.y) + ", " +
+         std::to_string(player.z) + R"(]},
+    {"prefab": "Clown", "name": "Clown", "position": [0, 0, 8],
+     "components": [{"type": "NavMeshAgent", "speed": 1.6, "stoppingDistance": 0.3,
+                     "acceleration": 6, "angularSpeed": 180}, )" +
+         clownHandler + R"(],
+     "children": [{"name": "Smoke", "active": false}, {"name": "Face", "position": [0, 1.7, 0.15]}]},
+    {"name": "Sounds", "components": [{"type": "SoundController", "clownNotice": "Sounds/clownNotice",
+       "clownBlow": "Sounds/clownBlow", "clownLaugh": "Sounds/clownLaugh",
+       "PlayerFaint": "Sounds/PlayerFaint"}],
+     "children": [)" +
+         Source("clownNotice") + ", " + Source("clownBlow") + ", " + Source("clownLaugh") + ", " +
+         Source("PlayerFaint") + R"(]},
+    {"name": "UI", "components": [{"type": "RectTransform"}, {"type": "Canvas"}],
+     "children": [
+       {"name": "Hud", "components": [{"type": "RectTransform"}, {"type": "Canvas"}]},
+       {"name": "Pause", "components": [{"type": "RectTransform"}]},
+       {"name": "Hint", "components": [{"type": "RectTransform"}]},
+       {"name": "Controls", "components": [{"type": "RectTransform"}]},
+       {"name": "Objective", "components": [{"type": "RectTransform"}, {"type": "CanvasGroup"}]},
+       {"name": "Fade", "components": [{"type": "RectTransform"}, {"type": "Image"},
+                                       {"type": "CanvasGroup", "alpha": 0}]},
+       )" + panels + R"(]},
+    {"name": "Systems", "components": [
+       {"type": "ResetVariables"},
+       {"type": "GamePlayScript", "popups": [)" + popups + R"(], "canvas": "UI",
+        "firstPersonCanvas": "UI/Hud", "pause": "UI/Pause", "hint": "UI/Hint",
+        "mobileControls": "UI/Controls", "textBg": "UI/Objective"},
+       {"type": "Game_Controller", "player": "Player", "mainCamera": "Player/MainCamera",
+        "clown": "Clown"},
+       {"type": "FadeScript", "fadeImg": "UI/Fade"}]}
+  ]})";
+}
+
+const std::string kHandler =
+    R"({"type": "ClownHandler", "positions": ["Patrol/P0", "Patrol/P1"], "smoke": "Clown/Smoke",
+        "lookAtTarget": "Clown/Face"})";
+
+class ClownHandlerTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    RegisterGameComponents();
+    engine::Engine::Config config;
+    config.assetDir = GREASEPAINT_GAME_ASSETS;
+    e = std::make_unique<engine::Engine>(engine::Services::ForTests(), config);
+    e->trace().SetCapture(true);
+    InstallGameModules(*e);
+    engine::RegisterSoundBank(e->assets(), 1);
+    engine::LoadMaterialLibrary(e->scenes().loader().Parse("materials.json")->root(),
+                                "materials.json", e->assets());
+    _PlayerPrefs::SetCurrentLevelNumber(5);
+  }
+
+  void Load(const glm::vec3& player = {0, 0, -10}, const std::string& handler = kHandler) {
+    e->scenes().LoadFromText("Clown", Scene(handler, player));
+    Step();
+  }
+  void Step(int frames = 1) { test::StepFrames(*e, frames, kFrame); }
+  double Now() const { return e->time().time(); }
+
+  engine::GameObject* Find(const std::string& path) {
+    engine::GameObject* found = test::FindPath(*e, path);
+    if (!found) ADD_FAILURE() << "no object at " << path;
+    return found;
+  }
+  ClownHandler& clown() { return *Find("Clown")->GetComponent<ClownHandler>(); }
+  engine::NavMeshAgent& agent() { return *Find("Clown")->GetComponent<engine::NavMeshAgent>(); }
+  const std::string& state() { return Find("Clown")->GetComponent<engine::Animator>()->currentState(); }
+
+  /// Game time of the first `sound` play of `path` (−1: none).
+  double Played(const std::string& path, const std::string& action = "play") const {
+    for (const auto& ev : e->trace().CapturedEvents("sound")) {
+      if (ev["path"] == path && ev["action"] == action) return ev["t"].get<double>();
+    }
+    return -1.0;
+  }
+  std::vector<std::string> Haptics() const {
+    std::vector<std::string> out;
+    for (const auto& ev : e->trace().CapturedEvents("haptic")) out.push_back(ev["type"]);
+    return out;
+  }
+
+  /// Steps until the clown has noticed the player; returns the game time of the notice.
+  double StepUntilNoticed() {
+    for (int i = 0; i < 10 && !clown().noticed(); ++i) Step();
+    EXPECT_TRUE(clown().noticed());
+    return Now();
+  }
+
+  std::unique_ptr<engine::Engine> e;
+};
+
+TEST_F(ClownHandlerTest, PatrolsWalkingToAPointAndPausingFourToFiveSecondsThere) {
+  Load();
+  ASSERT_NE(clown().destination(), nullptr);
+  Step(10);
+  EXPECT_EQ(state(), "Walk1");
+  // Walk to the point (6 m at 1.6 m/s), then stand; a new point is drawn 3 or 4 s after arriving
+  // and the walk resumes 1 s after that (the same point again means another pause).
+  double arrived = -1;
+  for (int i = 0; i < 60 * 12 && arrived < 0; ++i) {
+    Step();
+    if (state() == "Idle") arrived = Now();
+  }
+  ASSERT_GT(arrived, 0.0);
+  EXPECT_LT(glm::distance(Find("Clown")->transform().position(), clown().destination()->position()), 0.5f);
+  // Each draw may give the point it stands on again (with the test seed, several times running).
+  double leftAt = -1;
+  for (int i = 0; i < 60 * 90 && leftAt < 0; ++i) {
+    Step();
+    if (state() == "Walk1") leftAt = Now();
+  }
+  ASSERT_GT(leftAt, 0.0) << "the clown goes on to another point";
+  EXPECT_GE(leftAt - arrived, 4.0 - 1e-3);
+  EXPECT_FALSE(clown().noticed());
+  EXPECT_EQ(agent().speed, 1.6f) << "the patrol keeps the scene's agent values";
+}
+
+TEST_F(ClownHandlerTest, ASeenPlayerLosesEveryControlAndFaintsLaughedAtUntilTheLevelFails) {
+  Load();
+  Step(30);
+  GameManager::Instance().isPlayerDetect = true;
+  const double notice = StepUntilNoticed();
+  EXPECT_EQ(agent().speed, 3.0f);
+  EXPECT_EQ(agent().stoppingDistance, 3.0f);
+  EXPECT_EQ(state(), "Walk2");
+  EXPECT_NEAR(Played("Sounds/clownNotice"), notice, 1e-6);
+  EXPECT_EQ(Haptics(), std::vector<std::string>{"Warning"});
+  for (const char* hidden : {"UI/Pause", "UI/Hint", "UI/Controls", "UI/Objective"}) {
+    EXPECT_FALSE(Find(hidden)->activeSelf()) << hidden;
+  }
+  EXPECT_FALSE(Find("UI/Hud")->GetComponent<engine::Canvas>()->enabled());
+  engine::GameObject* player = Find("Player");
+  EXPECT_TRUE(player->GetComponent<kit::fps::FirstPersonController>()->playerFrozen);
+  EXPECT_FALSE(player->GetComponent<kit::fps::FirstPersonLook>()->lookEnabled);
+  const engine::Transform& camera = Find("Player/MainCamera")->transform();
+  EXPECT_FALSE(camera.GetChild(0)->gameObject().activeSelf()) << "the torch goes out of view";
+
+  // The view is held on the clown's face every frame while it walks up.
+  Step(40);
+  const glm::vec3 toFace = glm::normalize(Find("Clown/Face")->transform().position() - camera.position());
+  EXPECT_GT(glm::dot(camera.forward(), toFace), 0.999f);
+
+  // Game time stands still once the level has failed, so the steps are counted, not timed.
+  const auto stepTo = [&](double sinceNotice) {
+    for (int i = 0; i < 600 && Now() < notice + sinceNotice - 1e-9; ++i) Step();
+  };
+  const auto* fade = Find("UI/Fade")->GetComponent<engine::CanvasGroup>();
+  stepTo(7.7);
+  EXPECT_EQ(fade->alpha, 0.0f);
+  EXPECT_NEAR(Played("Sounds/PlayerFaint") - notice, 4.5, 0.02);
+  EXPECT_EQ(Haptics(), (std::vector<std::string>{"Warning", "MediumImpact"}));
+  EXPECT_NEAR(Played("Sounds/clownLaugh") - notice, 5.3, 0.02);
+  EXPECT_EQ(state(), "Laugh");
+  EXPECT_TRUE(clown().frozen());
+  EXPECT_FALSE(Find("Clown/Smoke")->activeSelf());
+  stepTo(8.2);
+  EXPECT_GE(fade->alpha, 1.0f) << "the fade to black began at 7.8 s";
+  EXPECT_FALSE(GameManager::Instance().gameover);
+  stepTo(9.35);
+  EXPECT_TRUE(GameManager::Instance().gameover);
+  EXPECT_TRUE(Find("UI/Panel1")->activeSelf()) << "the failure panel";
+  EXPECT_EQ(e->time().timeScale(), 0.0f);
+}
+
+TEST_F(ClownHandlerTest, InRangeItThrowsAndTheSmokeAndBlowComeOnceAboutASecondLater) {
+  Load({0, 0, 6});  // 2 m from the clown: in the chase's 3 m range at once
+  Step(4);
+  GameManager::Instance().isPlayerDetect = true;
+  const double notice = StepUntilNoticed();
+  EXPECT_EQ(state(), "Throw");
+  Step(static_cast<int>(1.2 / kFrame));
+  EXPECT_TRUE(Find("Clown/Smoke")->activeSelf());
+  EXPECT_NEAR(Played("Sounds/clownBlow") - notice, 1.05, 0.02);
+  int blows = 0;
+  Step(static_cast<int>(2.0 / kFrame));
+  for (const auto& ev : e->trace().CapturedEvents("sound")) {
+    blows += ev["path"] == "Sounds/clownBlow" && ev["action"] == "play";
+  }
+  EXPECT_EQ(blows, 1) << "every in-range decision starts a blow, only the first one fires";
+  // From the freeze (5.0 s) the clown chooses no animation: the laugh (5.3 s) stays.
+  Step(static_cast<int>(3.0 / kFrame));
+  EXPECT_EQ(state(), "Laugh");
+  Step(30);
+  EXPECT_EQ(state(), "Laugh");
+}
+
+TEST_F(ClownHandlerTest, AnEscapedPlayerSuspendsEverythingEvenTheCatch) {
+  Load();
+  GameManager::Instance().isPlayerEscaped = true;
+  GameManager::Instance().isPlayerDetect = true;
+  const glm::vec3 at = Find("Clown")->transform().position();
+  Step(120);
+  EXPECT_FALSE(clown().noticed());
+  EXPECT_TRUE(Played("Sounds/clownNotice") < 0);
+  EXPECT_LT(glm::distance(Find("Clown")->transform().position(), at), 0.3f);
+}
+
+TEST_F(ClownHandlerTest, NoPatrolPointIsAnErrorAndTheClownStandsStill) {
+  std::vector<std::string> errors;
+  e->log().AddSink([&errors](engine::LogLevel level, std::string_view line) {
+    if (level == engine::LogLevel::Error) errors.emplace_back(line);
+  });
+  Load({0, 0, -10}, R"({"type": "ClownHandler"})");
+  Step(60);
+  ASSERT_EQ(errors.size(), 1u);
+  EXPECT_NE(errors[0].find("patrol point"), std::string::npos);
+  EXPECT_EQ(clown().destination(), nullptr);
+}
+
+}  // namespace
+}  // namespace game
