@@ -17,6 +17,8 @@
 #include "engine/ui/Button.h"
 #include "engine/ui/CanvasGroup.h"
 #include "game/GameSetup.h"
+#include "game/clown/ClownHandler.h"
+#include "engine/anim/Animator.h"
 #include "game/core/GameManager.h"
 #include "game/core/PlayerPrefs.h"
 #include "game/gameplay/GamePlayScript.h"
@@ -136,7 +138,11 @@ TEST_P(EachLevel, StartsInItsOwnRoomAtItsMarkersWithItsDoorsAndNobodySeesThePlay
   EXPECT_LT(AngleGap(Heading(player->transform()), m.playerHeading), 0.5f);
   const engine::GameObject* clown = Find("Clown");
   EXPECT_EQ(clown->activeSelf(), level != 3 && level != 4);
-  EXPECT_LT(glm::distance(clown->transform().position(), m.clown), 0.02f);
+  // A hunting clown's agent stands it on the navigation mesh, a few centimetres from the marker's
+  // height.
+  const glm::vec3 at = clown->transform().position();
+  EXPECT_LT(glm::distance(glm::vec2(at.x, at.z), glm::vec2(m.clown.x, m.clown.z)), 0.02f);
+  EXPECT_NEAR(at.y, m.clown.y, level >= 5 ? 0.1f : 0.02f);
   EXPECT_LT(AngleGap(Heading(clown->transform()), m.clownHeading), 0.5f);
 
   std::set<std::string> on;
@@ -220,11 +226,11 @@ TEST_F(GameplaySceneTest, WalkingIntoTheExitWinsTheLevel) {
 }
 
 TEST_F(GameplaySceneTest, StandingInTheWatchersSightFreezesFadesAndFailsTheLevel) {
-  Load(6);
+  Load(3);  // no clown hunts here: the stand-in catch ends the level
   engine::GameObject* player = Find("Player");
-  const engine::Transform& watcher = Find("Levels/Level6/Watcher")->transform();
+  const engine::Transform& watcher = Find("Levels/Level3/Watcher")->transform();
   const glm::vec3 inSight = watcher.position() + watcher.forward() * 3.0f;
-  player->transform().SetPosition({inSight.x, kMarkers[5].player.y, inSight.z});
+  player->transform().SetPosition({inSight.x, kMarkers[2].player.y, inSight.z});
   test::StepFrames(*e_, 3);
   EXPECT_TRUE(GameManager::Instance().isPlayerDetect);
   EXPECT_TRUE(player->GetComponent<kit::fps::FirstPersonController>()->playerFrozen);
@@ -233,6 +239,30 @@ TEST_F(GameplaySceneTest, StandingInTheWatchersSightFreezesFadesAndFailsTheLevel
   test::StepFrames(*e_, 95);
   EXPECT_EQ(ShownPanel(), 1);
   EXPECT_GE(Find("UI/GameplayCanvas/FadeImage")->GetComponent<engine::CanvasGroup>()->alpha, 1.0f);
+}
+
+TEST_F(GameplaySceneTest, InTheClownsLevelsItPatrolsTheHouseAndCatchesWhoeverTheWatcherSees) {
+  Load(6);
+  engine::GameObject* clown = Find("Clown");
+  const glm::vec3 start = clown->transform().position();
+  test::StepFrames(*e_, 300);
+  EXPECT_GT(glm::distance(clown->transform().position(), start), 2.0f) << "it walks its patrol";
+  const std::string patrolling = clown->GetComponent<engine::Animator>()->currentState();
+  EXPECT_TRUE(patrolling == "Walk1" || patrolling == "Idle") << patrolling;
+
+  engine::GameObject* player = Find("Player");
+  const engine::Transform& watcher = Find("Levels/Level6/Watcher")->transform();
+  const glm::vec3 inSight = watcher.position() + watcher.forward() * 3.0f;
+  player->transform().SetPosition({inSight.x, kMarkers[5].player.y, inSight.z});
+  test::StepFrames(*e_, 6);
+  EXPECT_TRUE(clown->GetComponent<ClownHandler>()->noticed());
+  EXPECT_FALSE(Find("UI/GameplayCanvas/BtnPause")->activeSelf());
+  EXPECT_FALSE(Find("UI/MobileControls")->activeSelf());
+  EXPECT_TRUE(player->GetComponent<kit::fps::FirstPersonController>()->playerFrozen);
+  test::StepFrames(*e_, static_cast<int>(9.0 * 60));
+  EXPECT_EQ(ShownPanel(), -1) << "the catch takes 9.3 s";
+  test::StepFrames(*e_, 30);
+  EXPECT_EQ(ShownPanel(), 1);
 }
 
 }  // namespace
