@@ -1,12 +1,19 @@
 #include "game/clown/ClownComponents.h"
 
 #include "engine/scene/ComponentRegistry.h"
+#include "game/clown/ClownFootstepsHandler.h"
 #include "game/clown/ClownHandler.h"
+#include "game/clown/ClownHandler1.h"
+#include "game/clown/FollowPlayer.h"
 
 namespace game {
 
 void RegisterClownComponents() {
-  engine::ComponentRegistry::Global().Register<ClownHandler>("ClownHandler");
+  auto& r = engine::ComponentRegistry::Global();
+  r.Register<ClownHandler>("ClownHandler");
+  r.Register<ClownHandler1>("ClownHandler1");
+  r.Register<FollowPlayer>("FollowPlayer");
+  r.Register<ClownFootstepsHandler>("ClownFootstepsHandler");
 }
 
 }  // namespace game

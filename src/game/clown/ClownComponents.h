@@ -2,7 +2,7 @@
 
 namespace game {
 
-/// Registers the clown behaviours with the scene loader.
+/// Registers the clown behaviours, the companion and the footsteps with the scene loader.
 void RegisterClownComponents();
 
 }  // namespace game

@@ -1,21 +1,10 @@
 #include "game/clown/ClownHandler.h"
 
-#include "engine/anim/Animator.h"
-#include "engine/audio/AudioSource.h"
 #include "engine/core/Engine.h"
 #include "engine/core/GameObject.h"
 #include "engine/nav/NavMeshAgent.h"
 #include "engine/scene/Reflect.h"
-#include "engine/services/Haptics.h"
-#include "engine/ui/Canvas.h"
-#include "engine/ui/CanvasGroup.h"
 #include "game/core/GameManager.h"
-#include "game/core/SoundController.h"
-#include "game/gameplay/FadeScript.h"
-#include "game/gameplay/GamePlayScript.h"
-#include "game/gameplay/Game_Controller.h"
-#include "kit/fps/FirstPersonController.h"
-#include "kit/fps/FirstPersonLook.h"
 
 namespace game {
 
@@ -26,26 +15,6 @@ constexpr int kDecisionEvery = 5;
 /// The chase replaces the patrol's agent values with these for the rest of the level.
 constexpr float kChaseSpeed = 3.0f;
 constexpr float kChaseStoppingDistance = 3.0f;
-
-void Play(engine::AudioSource* source) {
-  if (source) source->Play();
-}
-
-void Hide(engine::GameObject* object) {
-  if (object) object->SetActive(false);
-}
-
-SoundController* Sounds() { return SoundController::Static.get(); }
-
-engine::GameObject* MainCamera() {
-  Game_Controller* controller = Game_Controller::Static.get();
-  return controller ? controller->mainCamera.get() : nullptr;
-}
-
-engine::GameObject* Player() {
-  Game_Controller* controller = Game_Controller::Static.get();
-  return controller ? controller->player.get() : nullptr;
-}
 
 }  // namespace
 
@@ -61,8 +30,7 @@ void ClownHandler::Start() {
   isFreeze = false;
   onetimeSound = false;
   count = 0;
-  anim = gameObject().GetComponent<engine::Animator>();
-  navMeshAgent = gameObject().GetComponent<engine::NavMeshAgent>();
+  FetchBody();
   if (positions.empty()) {
     engine().log().Error(gameObject().path() +
                          ": ClownHandler needs at least one patrol point in positions");
@@ -81,79 +49,43 @@ void ClownHandler::Update() {
   if (gm.isPlayerEscaped) return;
   ++count;
   if (count % kDecisionEvery == 0) {
-    engine::NavMeshAgent* agent = navMeshAgent.get();
-    const bool agentOn = agent && agent->enabled();
+    const bool agentOn = navMeshAgent && navMeshAgent->enabled();
     if (agentOn && destinationPoint && !gm.isPlayerDetect) {
       Patrol();
-    } else if (agentOn && Player() && gm.isPlayerDetect) {
+    } else if (agentOn && LevelPlayer() && gm.isPlayerDetect) {
       Chase();
     }
   }
-  if (onetime && lookAtTarget) {
-    if (engine::GameObject* camera = MainCamera()) camera->transform().LookAt(*lookAtTarget);
-  }
+  if (onetime) TurnCamera();
 }
 
 void ClownHandler::Patrol() {
   engine::NavMeshAgent& agent = *navMeshAgent;
   agent.SetDestination(destinationPoint->position());
   if (agent.remainingDistance() > agent.stoppingDistance) {
-    if (anim) anim->Play("Walk1");
+    PlayState("Walk1");
   } else if (!once) {
     once = true;
-    if (anim) anim->Play("Idle");
+    PlayState("Idle");
     StartCoroutine(MoveAgain());
   }
 }
 
 void ClownHandler::Chase() {
   engine::NavMeshAgent& agent = *navMeshAgent;
-  agent.SetDestination(Player()->transform().position());
+  agent.SetDestination(LevelPlayer()->transform().position());
   if (!onetime) {
     onetime = true;
-    AttackTarget();
+    Announce(kChaseSpeed, kChaseStoppingDistance);
     TakeTheControls();
   }
   if (isFreeze) return;
   if (agent.remainingDistance() <= agent.stoppingDistance) {
-    if (anim) anim->Play("Throw");
+    PlayState("Throw");
     StartCoroutine(PlayBlowSound());
-  } else if (anim) {
-    anim->Play("Walk2");
+  } else {
+    PlayState("Walk2");
   }
-}
-
-void ClownHandler::AttackTarget() {
-  navMeshAgent->speed = kChaseSpeed;
-  navMeshAgent->stoppingDistance = kChaseStoppingDistance;
-  if (anim) anim->Play("Walk2");
-  if (SoundController* sounds = Sounds()) Play(sounds->clownNotice.get());
-  if (GameManager::Instance().isVibrate) {
-    engine::Haptics::Of(engine()).Play(engine::HapticType::Warning, /*fallbackToVibration=*/false);
-  }
-}
-
-void ClownHandler::TakeTheControls() {
-  if (GamePlayScript* gameplay = GamePlayScript::Static.get()) {
-    Hide(gameplay->pause.get());
-    Hide(gameplay->hint.get());
-    Hide(gameplay->mobileControls.get());
-    if (gameplay->textBg) Hide(&gameplay->textBg->gameObject());
-    if (gameplay->firstPersonCanvas) gameplay->firstPersonCanvas->SetEnabled(false);
-  }
-  if (engine::GameObject* camera = MainCamera()) {
-    if (camera->transform().childCount() > 0) {
-      camera->transform().GetChild(0)->gameObject().SetActive(false);
-    }
-  }
-  if (engine::GameObject* player = Player()) {
-    if (auto* body = player->GetComponent<kit::fps::FirstPersonController>()) {
-      body->playerFrozen = true;
-    }
-    if (auto* look = player->GetComponent<kit::fps::FirstPersonLook>()) look->lookEnabled = false;
-  }
-  if (engine::GameObject* camera = MainCamera()) camera->transform().SetLocalEulerAngles({0, 0, 0});
-  StartCoroutine(PlayerCaught());
 }
 
 engine::Routine ClownHandler::MoveAgain() {
@@ -168,31 +100,7 @@ engine::Routine ClownHandler::PlayBlowSound() {
   if (onetimeSound) co_return;
   onetimeSound = true;
   co_await engine::WaitForSeconds{0.5f};
-  if (smoke) smoke->SetActive(true);
-  if (SoundController* sounds = Sounds(); sounds && sounds->clownBlow &&
-                                          !sounds->clownBlow->isPlaying()) {
-    sounds->clownBlow->Play();
-  }
-}
-
-engine::Routine ClownHandler::PlayerCaught() {
-  co_await engine::WaitForSeconds{4.5f};
-  if (SoundController* sounds = Sounds()) Play(sounds->PlayerFaint.get());
-  if (GameManager::Instance().isVibrate) {
-    engine::Haptics::Of(engine()).Play(engine::HapticType::MediumImpact,
-                                       /*fallbackToVibration=*/false);
-  }
-  co_await engine::WaitForSeconds{0.5f};
-  isFreeze = true;
-  if (SoundController* sounds = Sounds(); sounds && sounds->clownBlow) sounds->clownBlow->Stop();
-  co_await engine::WaitForSeconds{0.3f};
-  if (SoundController* sounds = Sounds()) Play(sounds->clownLaugh.get());
-  if (smoke) smoke->SetActive(false);
-  if (anim) anim->Play("Laugh");
-  co_await engine::WaitForSeconds{2.5f};
-  if (FadeScript* fade = FadeScript::Static.get()) fade->FadeIn();
-  co_await engine::WaitForSeconds{1.5f};
-  if (GamePlayScript* gameplay = GamePlayScript::Static.get()) gameplay->LevelFail();
+  Blow();
 }
 
 }  // namespace game

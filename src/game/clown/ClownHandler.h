@@ -2,16 +2,7 @@
 
 #include <vector>
 
-#include "engine/core/Behaviour.h"
-#include "engine/core/Object.h"
-#include "engine/routine/Routine.h"
-
-namespace engine {
-class Animator;
-class GameObject;
-class NavMeshAgent;
-class Transform;
-}  // namespace engine
+#include "game/clown/ClownCatch.h"
 
 namespace game {
 
@@ -25,14 +16,10 @@ namespace game {
 /// Navigation decisions run on every fifth frame; only the camera turn runs every frame. While
 /// GameManager::isPlayerEscaped is set (level 8's chase owns the clown) it does nothing at all.
 /// The clown's animator needs "Walk1", "Idle", "Walk2", "Throw" and "Laugh".
-class ClownHandler final : public engine::Behaviour {
+class ClownHandler final : public CatchingClown {
  public:
   /// The patrol points; a scene must give at least one.
   std::vector<engine::Ref<engine::Transform>> positions;
-  /// The smoke cloud of the blow: shown at the blow, hidden when the clown laughs.
-  engine::Ref<engine::GameObject> smoke;
-  /// Where the player's camera is held from the notice on (the clown's face).
-  engine::Ref<engine::Transform> lookAtTarget;
 
   void Start() override;
   void Update() override;
@@ -40,29 +27,20 @@ class ClownHandler final : public engine::Behaviour {
 
   // Read by tests and debug overlays.
   bool noticed() const { return onetime; }
-  bool frozen() const { return isFreeze; }
   const engine::Transform* destination() const { return destinationPoint.get(); }
 
  private:
   void Patrol();
   void Chase();
-  /// The notice: chase speed and range, the notice sound and the warning haptic.
-  void AttackTarget();
-  /// Everything the player loses at the notice, then the catch itself.
-  void TakeTheControls();
   engine::Routine MoveAgain();
   engine::Routine PlayBlowSound();
-  engine::Routine PlayerCaught();
   void PickPatrolPoint();
 
-  engine::Ref<engine::Animator> anim;
-  engine::Ref<engine::NavMeshAgent> navMeshAgent;
   int count = 0;
   engine::Ref<engine::Transform> destinationPoint;
   int rand = 0;
   bool once = false;
   bool onetime = false;
-  bool isFreeze = false;
   bool onetimeSound = false;
 };
 

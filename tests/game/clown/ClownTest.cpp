@@ -1,4 +1,5 @@
-// The patrolling clown on a plain floor: two patrol points, the player across the floor, the
+// The clown (patrol, escape chase, footsteps), the companion and the level-8 director on a plain
+// floor: two patrol points, the player across the floor, the
 // gameplay controller's groups, the sound registry, the fade overlay and the failure panel.
 #include <memory>
 #include <string>
@@ -8,6 +9,8 @@
 #include <gtest/gtest.h>
 
 #include "engine/anim/Animator.h"
+#include "engine/audio/AudioClip.h"
+#include "engine/audio/AudioSource.h"
 #include "engine/audio/SoundBank.h"
 #include "engine/core/Engine.h"
 #include "engine/core/GameObject.h"
@@ -16,7 +19,11 @@
 #include "engine/ui/Canvas.h"
 #include "engine/ui/CanvasGroup.h"
 #include "game/GameSetup.h"
+#include "game/clown/ClownFootstepsHandler.h"
 #include "game/clown/ClownHandler.h"
+#include "game/clown/ClownHandler1.h"
+#include "game/clown/FollowPlayer.h"
+#include "engine/physics/BoxCollider.h"
 #include "game/core/GameManager.h"
 #include "game/core/PlayerPrefs.h"
 #include "kit/fps/FirstPersonController.h"
@@ -38,7 +45,8 @@ std::string Panel(int i) {
              "components": [{"type": "RectTransform"}]})";
 }
 
-std::string Scene(const std::string& clownHandler, const glm::vec3& player) {
+std::string Scene(const std::string& clownHandler, const glm::vec3& player,
+                  const std::string& extra = "") {
   std::string panels;
   for (int i = 0; i < 9; ++i) panels += (i ? ", " : "") + Panel(i);
   std::string popups;
@@ -80,7 +88,8 @@ std::string Scene(const std::string& clownHandler, const glm::vec3& player) {
         "mobileControls": "UI/Controls", "textBg": "UI/Objective"},
        {"type": "Game_Controller", "player": "Player", "mainCamera": "Player/MainCamera",
         "clown": "Clown"},
-       {"type": "FadeScript", "fadeImg": "UI/Fade"}]}
+       {"type": "FadeScript", "fadeImg": "UI/Fade"}]})" +
+         extra + R"(
   ]})";
 }
 
@@ -103,8 +112,9 @@ class ClownHandlerTest : public ::testing::Test {
     _PlayerPrefs::SetCurrentLevelNumber(5);
   }
 
-  void Load(const glm::vec3& player = {0, 0, -10}, const std::string& handler = kHandler) {
-    e->scenes().LoadFromText("Clown", Scene(handler, player));
+  void Load(const glm::vec3& player = {0, 0, -10}, const std::string& handler = kHandler,
+            const std::string& extra = "") {
+    e->scenes().LoadFromText("Clown", Scene(handler, player, extra));
     Step();
   }
   void Step(int frames = 1) { test::StepFrames(*e, frames, kFrame); }
@@ -258,6 +268,148 @@ TEST_F(ClownHandlerTest, NoPatrolPointIsAnErrorAndTheClownStandsStill) {
   ASSERT_EQ(errors.size(), 1u);
   EXPECT_NE(errors[0].find("patrol point"), std::string::npos);
   EXPECT_EQ(clown().destination(), nullptr);
+}
+
+// ---- the escape chase, the companion, the footsteps, the level-8 director --------------------
+
+const std::string kChase =
+    R"({"type": "ClownHandler1", "enabled": false, "smoke": "Clown/Smoke",
+        "lookAtTarget": "Clown/Face"})";
+
+/// The rescued friend (following on an agent, off until a test switches it on) and the level-8
+/// director with its escape sound.
+const std::string kLevel8 = R"(,
+    {"prefab": "Friend", "name": "Friend", "position": [2, 0, -6],
+     "components": [{"type": "NavMeshAgent", "speed": 3, "stoppingDistance": 1.5},
+                    {"type": "FollowPlayer", "enabled": false}]},
+    {"name": "Director", "components": [{"type": "L8Script", "kid": "Friend",
+       "escapeSound": "Director/EscapeSound", "door1": "Director/Door1", "door2": "Director/Door2"}],
+     "children": [)" + Source("EscapeSound") + R"(,
+       {"name": "Door1", "components": [{"type": "BoxCollider", "enabled": false}]},
+       {"name": "Door2", "components": [{"type": "BoxCollider", "enabled": false}]}]})";
+
+class EscapeChase : public ClownHandlerTest {
+ protected:
+  void Escape() {
+    GameManager::Instance().isPlayerEscaped = true;
+    Find("Clown")->GetComponent<ClownHandler1>()->SetEnabled(true);
+  }
+  ClownHandler1& chase() { return *Find("Clown")->GetComponent<ClownHandler1>(); }
+};
+
+TEST_F(EscapeChase, RunsAfterThePlayerAndCatchesInRangeHidingTheFriendAndFailingLater) {
+  Load({0, 0, -12}, kHandler + ", " + kChase, kLevel8);
+  Step(10);
+  Escape();
+  Step(5);
+  EXPECT_TRUE(chase().chasing());
+  EXPECT_EQ(agent().speed, 4.0f);
+  EXPECT_EQ(agent().stoppingDistance, 3.0f);
+  EXPECT_EQ(Haptics(), std::vector<std::string>{"Warning"});
+  EXPECT_FALSE(clown().noticed()) << "the patrol is silent once the player escaped";
+
+  // The clown closes 20 m at 4 m/s; the catch begins below 4 m, straight line.
+  double caughtAt = -1;
+  for (int i = 0; i < 60 * 10 && caughtAt < 0; ++i) {
+    Step();
+    if (chase().caught()) caughtAt = Now();
+  }
+  ASSERT_GT(caughtAt, 0.0);
+  EXPECT_LT(glm::distance(Find("Clown")->transform().position(), Find("Player")->transform().position()),
+            4.0f);
+  EXPECT_FALSE(GameManager::Instance().gameover);
+  EXPECT_TRUE(Find("Friend")->activeSelf());
+  Step(static_cast<int>(0.6 / kFrame));
+  EXPECT_TRUE(GameManager::Instance().gameover) << "set at the catch set-up, 0.55 s on";
+  EXPECT_FALSE(Find("Friend")->activeSelf());
+  EXPECT_FALSE(Find("UI/Pause")->activeSelf());
+  EXPECT_TRUE(Find("Player")->GetComponent<kit::fps::FirstPersonController>()->playerFrozen);
+  for (int i = 0; i < 60 * 12 && !Find("UI/Panel1")->activeSelf(); ++i) Step();
+  EXPECT_TRUE(Find("UI/Panel1")->activeSelf()) << "an early game-over does not hold the panel back";
+  EXPECT_NEAR(Now() - caughtAt, 9.85, 0.03);
+  EXPECT_EQ(e->time().timeScale(), 0.0f);
+}
+
+TEST_F(EscapeChase, AClownAlreadyInRangeCatchesBeforeItsAnnouncementAndBothHappen) {
+  Load({0, 0, 6}, kChase, kLevel8);
+  Step(1);
+  Escape();
+  Step(1);
+  EXPECT_TRUE(chase().caught());
+  EXPECT_FALSE(chase().chasing());
+  Step(5);
+  EXPECT_TRUE(chase().chasing());
+}
+
+TEST_F(EscapeChase, TheFriendRunsAfterThePlayerStandsWhenCloseAndKeepsItsGoalInACutScene) {
+  Load({0, 0, -12}, kHandler, kLevel8);
+  engine::GameObject* friendObject = Find("Friend");
+  friendObject->GetComponent<FollowPlayer>()->SetEnabled(true);
+  Step(10);
+  EXPECT_EQ(friendObject->GetComponent<engine::Animator>()->currentState(), "Run");
+  Step(180);
+  EXPECT_EQ(friendObject->GetComponent<engine::Animator>()->currentState(), "Idle1");
+  EXPECT_LT(glm::distance(friendObject->transform().position(), Find("Player")->transform().position()),
+            1.8f);
+  const glm::vec3 goal = friendObject->GetComponent<engine::NavMeshAgent>()->destination();
+  Find("Player")->SetActive(false);
+  Find("Player")->transform().SetPosition({8, 0, 0});
+  Step(30);
+  EXPECT_EQ(friendObject->GetComponent<engine::NavMeshAgent>()->destination(), goal);
+}
+
+TEST_F(EscapeChase, TheDirectorStandsTheFriendAndPlaysTheEscapeSoundOnGameTime) {
+  Load({0, 0, -12}, kHandler, kLevel8);
+  EXPECT_EQ(Find("Friend")->GetComponent<engine::Animator>()->currentState(), "Idle1");
+  EXPECT_TRUE(Find("Director/Door1")->GetComponent<engine::BoxCollider>()->enabled());
+  EXPECT_TRUE(Find("Director/Door2")->GetComponent<engine::BoxCollider>()->enabled());
+  Step(30);
+  e->time().SetTimeScale(0.0f);
+  Step(120);
+  EXPECT_LT(Played("Director/EscapeSound"), 0.0) << "the wait stands still with time";
+  e->time().SetTimeScale(1.0f);
+  Step(60);
+  EXPECT_NEAR(Played("Director/EscapeSound"), 1.5, kFrame + 1e-6);
+}
+
+TEST_F(ClownHandlerTest, AFootStepsOncePerContactOnTheDefaultLayerAfterItsDelay) {
+  Load();
+  engine::GameObject* foot = e->CreateObject("Foot");
+  foot->SetActive(false);
+  foot->transform().SetPosition({50, 20, 50});  // away from everything: only the contacts below
+  auto* source = foot->AddComponent<engine::AudioSource>();
+  source->playOnAwake = false;
+  source->clip = {"Footstep", engine::AudioClip::FromSamples("Footstep", 1, 48000,
+                                                             std::vector<float>(4800))};
+  foot->AddComponent<engine::BoxCollider>()->isTrigger = true;
+  foot->AddComponent<ClownFootstepsHandler>()->delay = 0.3f;
+  foot->SetActive(true);
+  auto* floor = Find("Floor")->GetComponent<engine::BoxCollider>();
+  engine::GameObject* hud = Find("UI/Hud");
+  hud->SetLayer(5);  // "UI"
+  hud->AddComponent<engine::BoxCollider>();
+  Step();
+  auto& steps = *foot->GetComponent<ClownFootstepsHandler>();
+  const auto sounds = [&] {
+    int n = 0;
+    for (const auto& ev : e->trace().CapturedEvents("sound")) n += ev["path"] == "Foot" && ev["action"] == "play";
+    return n;
+  };
+  steps.OnTriggerEnter(*hud->GetComponent<engine::BoxCollider>());  // the UI layer: nothing
+  Step(30);
+  EXPECT_EQ(sounds(), 0);
+  steps.OnTriggerEnter(*floor);
+  Step(6);
+  steps.OnTriggerEnter(*floor);  // while the step waits: ignored
+  Step(10);
+  EXPECT_EQ(sounds(), 0);
+  Step(6);
+  EXPECT_EQ(sounds(), 1);
+  steps.OnTriggerEnter(*floor);  // within the 0.2 s after it: ignored
+  Step(30);
+  steps.OnTriggerEnter(*floor);
+  Step(30);
+  EXPECT_EQ(sounds(), 2);
 }
 
 }  // namespace
