@@ -8,6 +8,7 @@
 #include "engine/ui/UiModule.h"
 #include "game/clown/ClownComponents.h"
 #include "game/core/CoreComponents.h"
+#include "game/effects/EffectsComponents.h"
 #include "game/gameplay/GameplayComponents.h"
 #include "game/levels/LevelComponents.h"
 #include "game/player/GameKitHooks.h"
@@ -27,6 +28,7 @@ void RegisterGameComponents() {
   RegisterGameplayComponents();
   RegisterPlayerComponents();
   RegisterClownComponents();
+  RegisterEffectsComponents();
   RegisterLevelComponents();
 }
 

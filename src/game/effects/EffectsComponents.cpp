@@ -1,0 +1,23 @@
+#include "game/effects/EffectsComponents.h"
+
+#include "engine/scene/ComponentRegistry.h"
+#include "game/effects/GlowBehaviours.h"
+#include "game/effects/MotionBehaviours.h"
+
+namespace game {
+
+void RegisterEffectsComponents() {
+  auto& r = engine::ComponentRegistry::Global();
+  r.Register<LoopRotate>("LoopRotate");
+  r.Register<ObjectRotation>("ObjectRotation");
+  r.Register<Rotation>("Rotation");
+  r.Register<ArrowEffect>("ArrowEffect");
+  r.Register<RepeatTexture>("RepeatTexture");
+  r.Register<BillboardBar>("BillboardBar");
+  r.Register<EmissionM>("EmissionM");
+  r.Register<EmissionSM>("EmissionSM");
+  r.Register<DestroyObject>("DestroyObject");
+  r.Register<DisableObject>("DisableObject");
+}
+
+}  // namespace game
