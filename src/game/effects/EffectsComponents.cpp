@@ -2,6 +2,7 @@
 
 #include "engine/scene/ComponentRegistry.h"
 #include "game/effects/GlowBehaviours.h"
+#include "game/effects/InterfaceEffects.h"
 #include "game/effects/MotionBehaviours.h"
 
 namespace game {
@@ -18,6 +19,19 @@ void RegisterEffectsComponents() {
   r.Register<EmissionSM>("EmissionSM");
   r.Register<DestroyObject>("DestroyObject");
   r.Register<DisableObject>("DisableObject");
+  r.Register<ButtonEffect>("ButtonEffect");
+  r.Register<ScaleBtnEffect>("ScaleBtnEffect");
+  r.Register<DownArrowEffect>("DownArrowEffect");
+  r.Register<LeftArrowEffect>("LeftArrowEffect");
+  r.Register<ScrollScript>("ScrollScript");
+  r.Register<bgScrollling>("bgScrollling");
+  r.Register<UISlideIn>("UISlideIn");
+  r.Register<ScaleIcons>("ScaleIcons");
+  r.Register<SafeAreaDetection>("SafeAreaDetection");
+  r.Register<SafeAreaPanel>("SafeAreaPanel");
+  r.Register<Drag>("Drag");
+  r.Register<BlinkEffect>("BlinkEffect");
+  r.Register<SlideEffect>("SlideEffect");
 }
 
 }  // namespace game

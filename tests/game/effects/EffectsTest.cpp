@@ -14,7 +14,13 @@
 #include "engine/render/SkinnedMeshRenderer.h"
 #include "engine/ui/Canvas.h"
 #include "game/effects/GlowBehaviours.h"
+#include "game/effects/InterfaceEffects.h"
 #include "game/effects/MotionBehaviours.h"
+#include "engine/ui/PointerEvent.h"
+#include "engine/ui/RectTransform.h"
+#include <string>
+#include <vector>
+#include <algorithm>
 #include "support/TestSupport.h"
 
 namespace game {
@@ -194,6 +200,148 @@ TEST_F(Effects, TimedRemovalWaitsOnGameTimeAndHappensOnce) {
   EXPECT_EQ(e->Find("Puff"), nullptr);
   Step(120);
   EXPECT_TRUE(sign->activeSelf()) << "switched on again, it stays on";
+}
+
+}  // namespace
+}  // namespace game
+
+// ---- interface effects -------------------------------------------------------------------------
+
+namespace game {
+namespace {
+
+engine::RectTransform* Panel(engine::GameObject* go) {
+  auto* rect = go->AddComponent<engine::RectTransform>();
+  rect->anchoredPosition = {10.0f, 20.0f};
+  return rect;
+}
+
+TEST_F(Effects, UISlideInComesAScreenAwayAndCoversAFixedShareOfTheRestEachFrame) {
+  struct Case {
+    UISlideIn::SlideType type;
+    float smooth;
+    glm::vec2 firstFrame;  // where the panel is after the first frame
+  } cases[] = {
+      {UISlideIn::SlideType::FromBottom, 1.0f, {10.0f, 20.0f}},         // arrives at once
+      {UISlideIn::SlideType::FromTop, 0.0f, {10.0f, 20.0f + 720.0f}},   // never moves
+      {UISlideIn::SlideType::FromLeft, 0.5f, {10.0f - 640.0f, 20.0f}},  // half way: 3t² − 2t³ = ½
+      {UISlideIn::SlideType::FromRight, 0.5f, {10.0f + 640.0f, 20.0f}},
+  };
+  for (const Case& c : cases) {
+    engine::GameObject* go = Object("Window");
+    engine::RectTransform* rect = Panel(go);
+    auto* slide = go->AddComponent<UISlideIn>();
+    slide->slideType = c.type;
+    slide->smooth = c.smooth;
+    go->SetActive(true);
+    Step();
+    EXPECT_NEAR(rect->anchoredPosition.x, c.firstFrame.x, 1e-3f) << static_cast<int>(c.type);
+    EXPECT_NEAR(rect->anchoredPosition.y, c.firstFrame.y, 1e-3f) << static_cast<int>(c.type);
+    e->Destroy(go);
+    Step();
+  }
+  // Enabled again before it settled: one more screen away from where it was.
+  engine::GameObject* go = Object("Window");
+  engine::RectTransform* rect = Panel(go);
+  auto* slide = go->AddComponent<UISlideIn>();
+  slide->slideType = UISlideIn::SlideType::FromLeft;
+  slide->smooth = 0.5f;
+  go->SetActive(true);
+  Step();
+  const float x = rect->anchoredPosition.x;
+  slide->SetEnabled(false);
+  slide->SetEnabled(true);
+  EXPECT_NEAR(rect->anchoredPosition.x, x - 1280.0f, 1e-3f);
+}
+
+TEST_F(Effects, SafeAreaPanelsFollowANotchTheFrameItIsSeen) {
+  e->CreateObject("Detector")->AddComponent<SafeAreaDetection>();
+  engine::GameObject* go = Object("Hud");
+  engine::RectTransform* rect = Panel(go);
+  go->AddComponent<SafeAreaPanel>();
+  go->SetActive(true);
+  EXPECT_EQ(rect->anchorMin, glm::vec2(0.0f));
+  EXPECT_EQ(rect->anchorMax, glm::vec2(1.0f));
+  e->screen().safeAreaInsets = {64, 0, 32, 36};  // a notch on the left, a bar on top
+  e->screen().Resize(1280, 720);
+  Step();
+  EXPECT_NEAR(rect->anchorMin.x, 64.0f / 1280.0f, 1e-6f);
+  EXPECT_NEAR(rect->anchorMax.x, (1280.0f - 32.0f) / 1280.0f, 1e-6f);
+  EXPECT_NEAR(rect->anchorMax.y, (720.0f - 36.0f) / 720.0f, 1e-6f);
+  go->SetActive(false);  // a disabled panel is no longer told
+  e->screen().safeAreaInsets = {0, 0, 0, 0};
+  e->screen().Resize(1280, 720);
+  Step();
+  EXPECT_NEAR(rect->anchorMin.x, 64.0f / 1280.0f, 1e-6f);
+}
+
+TEST_F(Effects, ADraggedHandleFollowsTheFingerAndAlwaysSnapsBack) {
+  engine::GameObject* cam = e->CreateObject("Cam");
+  cam->SetTag("MainCamera");
+  auto* camera = cam->AddComponent<engine::Camera>();
+  camera->orthographic = true;
+  cam->transform().SetPosition({0, 0, -10});
+  engine::GameObject* go = Object("Handle");
+  go->transform().SetLocalPosition({1.0f, 2.0f, 0.0f});
+  auto* drag = go->AddComponent<Drag>();
+  std::vector<std::string> events;
+  drag->ActionDownEvent.AddListener([&] { events.push_back("down"); });
+  drag->ActionMoveEvent.AddListener([&] { events.push_back("move"); });
+  drag->ActionUpEvent.AddListener([&] { events.push_back("up"); });
+  go->SetActive(true);
+  Step();
+  engine::PointerEvent press;
+  press.position = glm::vec2(camera->WorldToScreenPoint({1.5f, 2.0f, 0.0f}));
+  drag->OnPointerDown(press);
+  engine::PointerEvent held = press;
+  held.position = glm::vec2(camera->WorldToScreenPoint({3.5f, 0.0f, 0.0f}));
+  drag->OnPointerDrag(held);
+  EXPECT_NEAR(go->transform().position().x, 3.0f, 1e-3f) << "the grip offset is kept";
+  EXPECT_NEAR(go->transform().position().y, 0.0f, 1e-3f);
+  EXPECT_NEAR(go->transform().position().z, 0.889f, 1e-6f);
+  e->input().SetCursorVisible(false);
+  drag->OnPointerUp(held);
+  EXPECT_EQ(go->transform().localPosition(), glm::vec3(1.0f, 2.0f, 0.0f));
+  EXPECT_TRUE(e->input().cursorVisible());
+  EXPECT_EQ(events, (std::vector<std::string>{"down", "move", "up"}));
+}
+
+TEST_F(Effects, ScrollingBackgroundsMoveAndComeBackWhenSwitchedOff) {
+  engine::GameObject* strip = Object("Strip");
+  auto* scroll = strip->AddComponent<ScrollScript>();  // 3 units a second toward −x
+  (void)scroll;
+  strip->SetActive(true);
+  Step(60);
+  EXPECT_NEAR(strip->transform().localPosition().x, -3.0f, 0.06f);
+
+  engine::GameObject* bg = Object("Sky");
+  Box(bg);
+  shared->SetTextureOffset("_MainTex", {0.0f, 0.3f});
+  auto* sky = bg->AddComponent<bgScrollling>();
+  sky->speed = 0.25f;
+  bg->SetActive(true);
+  Step(30);
+  const float t = static_cast<float>(e->time().time());
+  EXPECT_NEAR(shared->GetTextureOffset("_MainTex").x, std::fmod(t * 0.25f, 1.0f), 1e-4f);
+  EXPECT_EQ(shared->GetTextureOffset("_MainTex").y, 0.0f);
+  sky->SetEnabled(false);
+  EXPECT_EQ(shared->GetTextureOffset("_MainTex"), glm::vec2(0.0f, 0.3f)) << "back where it was";
+}
+
+TEST_F(Effects, ButtonEffectWigglesBetweenPlusAndMinusFiveDegrees) {
+  engine::GameObject* go = Object("Play");
+  go->AddComponent<ButtonEffect>();
+  go->SetActive(true);
+  float low = 1e9f;
+  float high = -1e9f;
+  for (int i = 0; i < 60; ++i) {
+    Step();
+    const float z = AngleDelta(go->transform().eulerAngles().z, 0.0f);
+    low = std::min(low, z);
+    high = std::max(high, z);
+  }
+  EXPECT_NEAR(low, -5.0f, 0.8f);
+  EXPECT_NEAR(high, 5.0f, 0.8f);
 }
 
 }  // namespace
