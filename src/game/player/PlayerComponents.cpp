@@ -8,6 +8,7 @@
 #include "game/player/RayCaster.h"
 #include "game/player/ResetPosition.h"
 #include "game/player/ResetVariables.h"
+#include "game/player/TouchBehaviours.h"
 #include "game/player/WindowRayCaster.h"
 
 namespace game {
@@ -22,6 +23,8 @@ void RegisterPlayerComponents() {
   r.Register<PlayerTriggerCollision>("PlayerTriggerCollision");
   r.Register<CollisionScript>("CollisionScript");
   r.Register<HandleTriggerCollision>("HandleTriggerCollision");
+  r.Register<TouchControl>("TouchControl");
+  r.Register<MouseLookAt>("MouseLookAt");
 }
 
 }  // namespace game
