@@ -16,7 +16,6 @@
 #include "engine/render/RenderSystem.h"
 #include "engine/render/Texture.h"
 #include "app/RoomActors.h"
-#include "app/FrontMenu.h"
 #include "app/TestRoom.h"
 #include "engine/render/MaterialLibrary.h"
 #include "engine/ui/UiInputActions.h"
@@ -110,7 +109,6 @@ int Run(const Options& o) {
 
   game::RegisterGameComponents();
   RegisterTestRoomComponents();
-  RegisterFrontMenuComponents();
   RegisterRoomActorComponents();
   engine::Engine::Config config;
   config.assetDir = assets;

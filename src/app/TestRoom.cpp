@@ -51,6 +51,10 @@ void TestRoom::Awake() {
   };
 }
 
+void TestRoom::Update() {
+  if (engine().input().GetBackKeyDown()) engine().scenes().LoadScene("0_MainMenu");
+}
+
 void TestRoom::OnDestroy() { kit::fps::KitHooks::Of(engine()) = gameHooks_; }
 
 void TestRoom::Start() {

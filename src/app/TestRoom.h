@@ -31,6 +31,8 @@ class TestRoom final : public engine::Behaviour {
 
   void Awake() override;
   void Start() override;
+  /// The back key returns to the main menu.
+  void Update() override;
   void OnDestroy() override;
   /// Bound to the lamp button.
   void ToggleLamp();

@@ -9,6 +9,8 @@
 #include "game/clown/ClownComponents.h"
 #include "game/core/CoreComponents.h"
 #include "game/effects/EffectsComponents.h"
+#include "game/frontend/FrontendComponents.h"
+#include "game/frontend/MenuSprites.h"
 #include "game/gameplay/GameplayComponents.h"
 #include "game/levels/LevelComponents.h"
 #include "game/player/GameKitHooks.h"
@@ -29,6 +31,7 @@ void RegisterGameComponents() {
   RegisterPlayerComponents();
   RegisterClownComponents();
   RegisterEffectsComponents();
+  RegisterFrontendComponents();
   RegisterLevelComponents();
 }
 
@@ -36,6 +39,7 @@ void InstallGameModules(engine::Engine& e) {
   engine::RegisterBuiltInMeshes(e.assets());
   engine::RegisterProceduralTextures(e.assets());
   kit::touch::RegisterTouchKitSprites(e.assets());
+  RegisterMenuSprites(e.assets());
   engine::InstallUi(e);
   kit::touch::VirtualInput::Of(e);
   kit::touch::InstallDeviceInputFeed(e);

@@ -11,7 +11,7 @@ namespace game {
 void RegisterGameComponents();
 
 /// Gives a new engine what the game's scenes need before the first one loads: the built-in
-/// meshes, textures and on-screen control sprites, the interface, the virtual input (fixed after
+/// meshes, textures, on-screen control and menu sprites, the interface, the virtual input (fixed after
 /// the interface routes touches) fed by keyboard and gamepad, physics and the game's hooks into
 /// the first-person kit. Sounds and materials are left to the caller (their seed and their
 /// errors are the caller's business).

@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 #include <sys/wait.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
@@ -80,7 +81,11 @@ TEST_F(HeadlessRun, TenSecondsEndCleanlyInTheMainMenu) {
 TEST_F(HeadlessRun, PrefsGivenOnTheCommandLineAreTracedAndKeptForTheNextLaunch) {
   RunResult r = Start("--frames 1 --pref Level=3 --pref Senstivity=0.5");
   ASSERT_EQ(r.exitCode, 0) << r.err;
-  const auto prefs = r.Events("prefs");
+  // Written before the first scene loads (the menu writes its own once it starts).
+  std::vector<nlohmann::json> prefs;
+  for (const auto& j : r.Events("prefs")) {
+    if (j["frame"] == 0) prefs.push_back(j);
+  }
   ASSERT_EQ(prefs.size(), 2u);
   EXPECT_EQ(prefs[0]["key"], "Level");
   EXPECT_EQ(prefs[0]["value"], 3);
@@ -333,45 +338,53 @@ TEST_F(HeadlessRun, PauseTheSliderResumeAndAHintWithoutAVideoGoThroughThePointer
 
 namespace {
 
-TEST_F(HeadlessRun, TheMenusLeadToTheUnlockedLevelsAndBack) {
+TEST_F(HeadlessRun, TheMenusGateAdvertisingOnThePolicyAndLeadToTheUnlockedLevelsAndBack) {
+  // A first launch: the policy panel covers the menu until it is answered.
   const fs::path script = Write("menus.jsonl", R"(
 {"at": 0.5, "do": "click", "target": "BtnPlay"}
-{"at": 1.0, "do": "key", "key": "Escape", "for": 0.1}
+{"at": 1.0, "do": "click", "target": "BtnAccept"}
 {"at": 1.5, "do": "click", "target": "BtnPlay"}
-{"at": 2.0, "do": "click", "target": "Level3"}
-{"at": 2.5, "do": "click", "target": "Level2"}
-{"at": 4.0, "do": "click", "target": "BtnPause"}
-{"at": 4.5, "do": "click", "target": "BtnMenu"}
+{"at": 4.5, "do": "key", "key": "Escape", "for": 0.1}
+{"at": 5.0, "do": "click", "target": "BtnPlay"}
+{"at": 8.0, "do": "click", "target": "Level3"}
+{"at": 8.5, "do": "click", "target": "Level2"}
+{"at": 9.0, "do": "click", "target": "Level1"}
 )");
-  const RunResult r = Start("--pref Level=2 --seconds 11 --input " + script.string());
+  const RunResult r = Start("--seconds 16 --input " + script.string());
   ASSERT_EQ(r.exitCode, 0) << r.err;
+  // The first Play is under the policy panel, which takes every touch: the level list loads 2 s
+  // after the second.
+  for (const auto& j : r.Events("scene_load")) {
+    if (j["name"] == "1_LevelSelection") {
+      EXPECT_NEAR(j["rt"].get<double>(), 3.6, 0.05);
+      break;
+    }
+  }
   std::vector<std::string> scenes;
   for (const auto& j : r.Events("scene_loaded")) scenes.push_back(j["name"]);
   EXPECT_EQ(scenes, (std::vector<std::string>{"0_MainMenu", "1_LevelSelection", "0_MainMenu",
-                                              "1_LevelSelection", "2_Gameplay", "0_MainMenu"}));
-  // Level 3 is locked at "Level" 2: its click finds no interactable button and stores nothing.
-  EXPECT_NE(r.err.find("'Level3'"), std::string::npos) << r.err;
-  std::vector<int> current;
+                                              "1_LevelSelection", "2_Gameplay"}));
+  std::vector<std::string> stored;
   for (const auto& j : r.Events("prefs")) {
-    if (j["key"] == "levelConditions") current.push_back(j["value"]);
+    stored.push_back(j["key"].get<std::string>() + "=" + j["value"].dump());
   }
-  EXPECT_EQ(current, std::vector<int>{2});
+  const auto has = [&stored](const std::string& kv) {
+    return std::find(stored.begin(), stored.end(), kv) != stored.end();
+  };
+  EXPECT_TRUE(has("Sound=2") && has("Music=2") && has("Vibration=2")) << "a first start: all on";
+  EXPECT_TRUE(has("ConsentSet=1"));
+  EXPECT_TRUE(has("Policy=1"));
+  EXPECT_TRUE(has("Level=1")) << "the level list opens level 1 of a fresh store";
+  // Locked levels 3 and 2 start nothing; level 1 is stored and played.
+  int inits = 0;
+  for (const auto& j : r.Events("ads")) inits += j["call"] == "InitializeAds";
+  EXPECT_EQ(inits, 2) << "on Accept, and at the next start of the menu";
   bool built = false;
-  for (const auto& j : r.Events("active")) built |= j["path"] == "Levels/Level2" && j["value"] == true;
+  for (const auto& j : r.Events("active")) built |= j["path"] == "Levels/Level1" && j["value"] == true;
   EXPECT_TRUE(built);
-
-  // A first launch (nothing stored) may play level 1, and only level 1.
-  const fs::path first = Write("first.jsonl", R"(
-{"at": 0.5, "do": "click", "target": "BtnPlay"}
-{"at": 1.0, "do": "click", "target": "Level2"}
-{"at": 1.5, "do": "click", "target": "Level1"}
-)");
-  fs::remove_all(dir_ / "data");
-  const RunResult fresh = Start("--seconds 3 --input " + first.string());
-  ASSERT_EQ(fresh.exitCode, 0) << fresh.err;
-  EXPECT_NE(fresh.err.find("'Level2'"), std::string::npos) << fresh.err;
-  ASSERT_FALSE(fresh.Events("scene_loaded").empty());
-  EXPECT_EQ(fresh.Events("scene_loaded").back()["name"], "2_Gameplay");
+  bool started = false;
+  for (const auto& j : r.Events("analytics")) started |= j.value("id", "") == "LevelSelection:StartLevel:1";
+  EXPECT_TRUE(started);
 }
 
 }  // namespace
