@@ -28,6 +28,7 @@
 #include "game/core/PlayerPrefs.h"
 #include "kit/fps/FirstPersonController.h"
 #include "kit/fps/FirstPersonLook.h"
+#include "game/GameTestSupport.h"
 #include "support/TestSupport.h"
 
 namespace game {
@@ -100,15 +101,7 @@ const std::string kHandler =
 class ClownHandlerTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    RegisterGameComponents();
-    engine::Engine::Config config;
-    config.assetDir = GREASEPAINT_GAME_ASSETS;
-    e = std::make_unique<engine::Engine>(engine::Services::ForTests(), config);
-    e->trace().SetCapture(true);
-    InstallGameModules(*e);
-    engine::RegisterSoundBank(e->assets(), 1);
-    engine::LoadMaterialLibrary(e->scenes().loader().Parse("materials.json")->root(),
-                                "materials.json", e->assets());
+    e = gametest::MakeGameEngine();
     _PlayerPrefs::SetCurrentLevelNumber(5);
   }
 

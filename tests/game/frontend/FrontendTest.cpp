@@ -16,6 +16,7 @@
 #include "game/core/PlayerPrefs.h"
 #include "game/frontend/LevelSelection.h"
 #include "game/frontend/MainMenu.h"
+#include "game/GameTestSupport.h"
 #include "support/TestSupport.h"
 
 namespace game {
@@ -25,18 +26,7 @@ constexpr double kFrame = 1.0 / 60.0;
 
 class Frontend : public ::testing::Test {
  protected:
-  void SetUp() override {
-    RegisterGameComponents();
-    engine::Engine::Config config;
-    config.assetDir = GREASEPAINT_GAME_ASSETS;
-    e = std::make_unique<engine::Engine>(engine::Services::ForTests(), config);
-    e->trace().SetCapture(true);
-    InstallGameModules(*e);
-    engine::RegisterSoundBank(e->assets(), 1);
-    engine::LoadMaterialLibrary(e->scenes().loader().Parse("materials.json")->root(),
-                                "materials.json", e->assets());
-    e->scenes().ReadBuildList();
-  }
+  void SetUp() override { e = gametest::MakeGameEngine(); }
   void Load(const char* scene) {
     e->scenes().LoadNow(scene);
     Step();

@@ -25,6 +25,7 @@
 #include "kit/fps/FirstPersonController.h"
 #include "kit/fps/FirstPersonLook.h"
 #include "kit/touch/VirtualInput.h"
+#include "game/GameTestSupport.h"
 #include "support/TestSupport.h"
 
 namespace game {
@@ -72,21 +73,7 @@ float AngleGap(float a, float b) {
   return d > 180.0f ? 360.0f - d : d;
 }
 
-/// An engine on the game's own assets with every component the gameplay scene uses, the
-/// interface and physics installed, in the state a launch is in before a scene loads.
-std::unique_ptr<engine::Engine> MakeGameEngine() {
-  game::RegisterGameComponents();
-  engine::Engine::Config config;
-  config.assetDir = GREASEPAINT_GAME_ASSETS;
-  auto e = std::make_unique<engine::Engine>(engine::Services::ForTests(), config);
-  e->trace().SetCapture(true);
-  game::InstallGameModules(*e);
-  engine::RegisterSoundBank(e->assets(), 1);
-  engine::LoadMaterialLibrary(e->scenes().loader().Parse("materials.json")->root(),
-                              "materials.json", e->assets());
-  e->scenes().ReadBuildList();
-  return e;
-}
+using gametest::MakeGameEngine;
 
 class GameplaySceneTest : public ::testing::Test {
  protected:
