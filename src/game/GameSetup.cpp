@@ -6,6 +6,7 @@
 #include "engine/render/MaterialLibrary.h"
 #include "engine/scene/EngineComponents.h"
 #include "engine/ui/UiModule.h"
+#include "game/ads/PromotionComponents.h"
 #include "game/clown/ClownComponents.h"
 #include "game/core/CoreComponents.h"
 #include "game/effects/EffectsComponents.h"
@@ -32,6 +33,7 @@ void RegisterGameComponents() {
   RegisterClownComponents();
   RegisterEffectsComponents();
   RegisterFrontendComponents();
+  RegisterPromotionComponents();
   RegisterLevelComponents();
 }
 

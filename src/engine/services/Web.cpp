@@ -1,0 +1,117 @@
+#include "engine/services/Web.h"
+
+#include <curl/curl.h>
+
+#include <algorithm>
+#include <mutex>
+
+#include "engine/core/Engine.h"
+
+namespace engine {
+
+namespace {
+
+constexpr long kTimeoutSeconds = 30;
+constexpr long kConnectTimeoutSeconds = 10;
+constexpr long kMaxRedirects = 5;
+constexpr size_t kMaxBody = 8u << 20;
+
+void GlobalInit() {
+  static std::once_flag once;
+  std::call_once(once, [] { curl_global_init(CURL_GLOBAL_DEFAULT); });
+}
+
+size_t Append(char* data, size_t size, size_t count, void* user) {
+  auto* request = static_cast<WebRequest*>(user);
+  const size_t n = size * count;
+  if (request->body.size() + n > kMaxBody) return 0;  // too big: the transfer fails
+  request->body.append(data, n);
+  return n;
+}
+
+}  // namespace
+
+struct Web::Impl {
+  CURLM* multi = nullptr;
+  struct Transfer {
+    CURL* easy;
+    std::shared_ptr<WebRequest> request;
+  };
+  std::vector<Transfer> transfers;
+};
+
+Web& Web::Of(Engine& engine) {
+  Web& web = engine.Singleton<Web>();
+  if (!web.engine_) {
+    web.engine_ = &engine;
+    engine.AddSystem(FramePhase::InputFeed, [&web] { web.Poll(); });
+  }
+  return web;
+}
+
+Web::Web() : impl_(std::make_unique<Impl>()) {
+  GlobalInit();
+  impl_->multi = curl_multi_init();
+}
+
+Web::~Web() {
+  for (auto& t : impl_->transfers) {
+    curl_multi_remove_handle(impl_->multi, t.easy);
+    curl_easy_cleanup(t.easy);
+  }
+  curl_multi_cleanup(impl_->multi);
+}
+
+size_t Web::inFlight() const { return impl_->transfers.size(); }
+
+std::shared_ptr<WebRequest> Web::Get(const std::string& url) {
+  auto request = std::make_shared<WebRequest>();
+  request->url = url;
+  CURL* easy = curl_easy_init();
+  curl_easy_setopt(easy, CURLOPT_URL, url.c_str());
+  curl_easy_setopt(easy, CURLOPT_PROTOCOLS_STR, "http,https");
+  curl_easy_setopt(easy, CURLOPT_REDIR_PROTOCOLS_STR, "http,https");
+  curl_easy_setopt(easy, CURLOPT_FOLLOWLOCATION, 1L);
+  curl_easy_setopt(easy, CURLOPT_MAXREDIRS, kMaxRedirects);
+  curl_easy_setopt(easy, CURLOPT_TIMEOUT, kTimeoutSeconds);
+  curl_easy_setopt(easy, CURLOPT_CONNECTTIMEOUT, kConnectTimeoutSeconds);
+  curl_easy_setopt(easy, CURLOPT_NOSIGNAL, 1L);
+  curl_easy_setopt(easy, CURLOPT_USERAGENT, "Greasepaint");
+  curl_easy_setopt(easy, CURLOPT_WRITEFUNCTION, &Append);
+  curl_easy_setopt(easy, CURLOPT_WRITEDATA, request.get());
+  curl_multi_add_handle(impl_->multi, easy);
+  impl_->transfers.push_back({easy, request});
+  return request;
+}
+
+void Web::Poll() {
+  if (impl_->transfers.empty()) return;
+  int running = 0;
+  curl_multi_perform(impl_->multi, &running);
+  int left = 0;
+  while (CURLMsg* msg = curl_multi_info_read(impl_->multi, &left)) {
+    if (msg->msg != CURLMSG_DONE) continue;
+    CURL* easy = msg->easy_handle;
+    auto it = std::find_if(impl_->transfers.begin(), impl_->transfers.end(),
+                           [easy](const Impl::Transfer& t) { return t.easy == easy; });
+    if (it == impl_->transfers.end()) continue;
+    WebRequest& r = *it->request;
+    if (msg->data.result == CURLE_OK) {
+      curl_easy_getinfo(easy, CURLINFO_RESPONSE_CODE, &r.responseCode);
+    } else {
+      r.networkError = true;
+      r.responseCode = 0;
+      r.error = curl_easy_strerror(msg->data.result);
+      r.body.clear();
+    }
+    r.done = true;
+    if (engine_ && engine_->trace().enabled()) {
+      engine_->trace().Write("http", {{"method", "GET"}, {"url", r.url}, {"status", r.responseCode}});
+    }
+    curl_multi_remove_handle(impl_->multi, easy);
+    curl_easy_cleanup(easy);
+    impl_->transfers.erase(it);
+  }
+}
+
+}  // namespace engine
