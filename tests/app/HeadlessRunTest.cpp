@@ -294,7 +294,7 @@ TEST_F(HeadlessRun, TheWalkingBotReachesTheExitOfEveryLevel) {
   const fs::path script = Write("exit.jsonl", R"({"at": 0.5, "do": "walk", "target": "Exit"})");
   for (int level = 1; level <= 8; ++level) {
     const RunResult r = Start("--pref levelConditions=" + std::to_string(level) +
-                              " --scene 2_Gameplay --seconds 6 --input " + script.string());
+                              " --scene 2_Gameplay --seconds 13 --input " + script.string());
     ASSERT_EQ(r.exitCode, 0) << r.err;
     const std::string panel = std::string("UI/GameplayCanvas/Popups/") +
                               (level == 8 ? "FinalLevelCompletePanel" : "LevelCompletePanel");

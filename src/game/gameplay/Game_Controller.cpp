@@ -7,6 +7,7 @@
 #include "engine/scene/Reflect.h"
 #include "game/clown/ClownHandler.h"
 #include "game/core/PlayerPrefs.h"
+#include "game/gameplay/GamePlayScript.h"
 #include "kit/fps/FirstPersonLook.h"
 
 namespace game {
@@ -43,6 +44,7 @@ void Game_Controller::Reflect(engine::Reflector& r) {
   r.Field("mainDoor1", mainDoor1);
   r.Field("mainDoor2", mainDoor2);
   r.Field("doors", doors);
+  r.Operation("Drag", this, &Game_Controller::Drag);
 }
 
 engine::GameObject* Game_Controller::Slot(const std::vector<engine::Ref<engine::GameObject>>& list,
@@ -147,6 +149,16 @@ void Game_Controller::LevelsSetting() {
       }
     }
   }
+}
+
+void Game_Controller::Drag() {
+  if (_PlayerPrefs::GetCurrentLevelNumber() != 1 || once) return;
+  once = true;
+  if (GamePlayScript* gameplay = GamePlayScript::Static.get(); gameplay && gameplay->textBg) {
+    gameplay->StartCoroutine(gameplay->FadeCanvasGroup(gameplay->textBg, 1.0f, 0.0f, 1.0f));
+  }
+  // The window task that follows belongs to level 1's director, which comes with level 1's
+  // content.
 }
 
 }  // namespace game

@@ -55,6 +55,9 @@ class Game_Controller final : public engine::Behaviour {  // NOLINT(readability-
   /// (degrees). A first-person look on the object is turned to match (yaw rot.y, pitch rot.x),
   /// so the look keeps the pose instead of turning back.
   void PositonPlayer(engine::GameObject* obj, const glm::vec3& pos, const glm::vec3& rot);
+  /// Bound to the look area's drag: in level 1 the first drag fades the look-around objective
+  /// out; any later drag, and every drag in another level, does nothing.
+  void Drag();
 
  private:
   /// The entry of a per-level array for `level`, or null with a warning naming `field`.

@@ -15,7 +15,9 @@
 #include "engine/core/GameObject.h"
 #include "engine/render/MaterialLibrary.h"
 #include "engine/ui/Button.h"
+#include "engine/ui/Canvas.h"
 #include "engine/ui/CanvasGroup.h"
+#include "engine/ui/Text.h"
 #include "game/GameSetup.h"
 #include "game/clown/ClownHandler.h"
 #include "engine/anim/Animator.h"
@@ -24,6 +26,7 @@
 #include "game/gameplay/GamePlayScript.h"
 #include "kit/fps/FirstPersonController.h"
 #include "kit/fps/FirstPersonLook.h"
+#include "kit/touch/TouchLookArea.h"
 #include "kit/touch/VirtualInput.h"
 #include "game/GameTestSupport.h"
 #include "support/TestSupport.h"
@@ -79,6 +82,7 @@ class GameplaySceneTest : public ::testing::Test {
  protected:
   /// Loads "2_Gameplay" as level `level` and runs its first frame.
   void Load(int level) {
+    e_.reset();  // one engine at a time
     e_ = MakeGameEngine();
     _PlayerPrefs::SetCurrentLevelNumber(level);
     _PlayerPrefs::SetLevelNumber(8);
@@ -201,15 +205,67 @@ TEST_F(GameplaySceneTest, TheClownsSightLooksAlongItsHeadingAtWaistHeight) {
   EXPECT_GT(glm::dot(sight->transform().forward(), clown.forward()), std::cos(glm::radians(5.0f)));
 }
 
-TEST_F(GameplaySceneTest, WalkingIntoTheExitWinsTheLevel) {
+TEST_F(GameplaySceneTest, TheExitWinsThreeRealSecondsAfterThePlayerWalksInAndOnlyOnce) {
   Load(3);
   engine::GameObject* player = Find("Player");
   const glm::vec3 exit = Find("Levels/Level3/Exit")->transform().position();
   player->transform().SetPosition({exit.x, kMarkers[2].player.y, exit.z});
   test::StepFrames(*e_, 10);
-  EXPECT_EQ(ShownPanel(), 3);
-  EXPECT_TRUE(GameManager::Instance().win);
+  EXPECT_TRUE(GameManager::Instance().win) << "set first, so a late catch cannot undo the win";
   EXPECT_FALSE(Gameplay().pause->activeSelf());
+  EXPECT_FALSE(Gameplay().firstPersonCanvas->enabled());
+  EXPECT_FALSE(Find("Player/MainCamera/Torch")->activeSelf());
+  e_->time().SetTimeScale(0.0f);  // the closing runs on real time
+  test::StepFrames(*e_, 150);
+  EXPECT_EQ(ShownPanel(), -1);
+  test::StepFrames(*e_, 30);
+  EXPECT_EQ(ShownPanel(), 3);
+  EXPECT_GE(Find("UI/GameplayCanvas/FadeImage")->GetComponent<engine::CanvasGroup>()->alpha, 0.0f);
+  int completes = 0;
+  for (const auto& ev : e_->trace().CapturedEvents("analytics")) completes += ev.value("status", "") == "complete";
+  player->transform().SetPosition({exit.x + 3.0f, kMarkers[2].player.y, exit.z});
+  test::StepFrames(*e_, 5);
+  player->transform().SetPosition({exit.x, kMarkers[2].player.y, exit.z});
+  test::StepFrames(*e_, 200);
+  int after = 0;
+  for (const auto& ev : e_->trace().CapturedEvents("analytics")) after += ev.value("status", "") == "complete";
+  EXPECT_EQ(after, completes) << "a second entry does nothing";
+}
+
+TEST_F(GameplaySceneTest, InLevelEightTheExitPlaysTheRescueEndingBeforeTheFinalPanel) {
+  Load(8);
+  engine::GameObject* player = Find("Player");
+  const glm::vec3 exit = Find("Levels/Level8/Exit")->transform().position();
+  player->transform().SetPosition({exit.x, kMarkers[7].player.y, exit.z});
+  test::StepFrames(*e_, 10);
+  EXPECT_FALSE(Find("Clown")->activeSelf());
+  EXPECT_FALSE(Find("UI/MobileControls")->activeSelf());
+  test::StepFrames(*e_, 60 * 4);
+  EXPECT_EQ(Gameplay().hintText->text(), "Thanks my friend for saving my life.\n I will never forget this.");
+  EXPECT_EQ(ShownPanel(), -1);
+  test::StepFrames(*e_, 60 * 6);
+  EXPECT_EQ(ShownPanel(), 4) << "the final panel, 10 s after the exit";
+}
+
+TEST_F(GameplaySceneTest, OnlyTheFirstDragOfLevelOneFadesTheLookObjectiveOut) {
+  Load(1);
+  test::StepFrames(*e_, 70);  // the objective has faded in
+  auto* objective = Gameplay().textBg.get();
+  ASSERT_EQ(objective->alpha, 1.0f);
+  auto* lookArea = Find("UI/MobileControls/LookArea")->GetComponent<kit::touch::TouchLookArea>();
+  lookArea->onDrag.Invoke();
+  test::StepFrames(*e_, 70);
+  EXPECT_EQ(objective->alpha, 0.0f);
+  objective->alpha = 1.0f;
+  lookArea->onDrag.Invoke();  // later drags do nothing
+  test::StepFrames(*e_, 70);
+  EXPECT_EQ(objective->alpha, 1.0f);
+
+  Load(2);
+  test::StepFrames(*e_, 70);
+  Find("UI/MobileControls/LookArea")->GetComponent<kit::touch::TouchLookArea>()->onDrag.Invoke();
+  test::StepFrames(*e_, 70);
+  EXPECT_EQ(Gameplay().textBg->alpha, 1.0f) << "in another level a drag does nothing";
 }
 
 TEST_F(GameplaySceneTest, StandingInTheWatchersSightFreezesFadesAndFailsTheLevel) {
