@@ -20,6 +20,7 @@
 #include "engine/render/MaterialLibrary.h"
 #include "engine/ui/UiInputActions.h"
 #include "game/GameSetup.h"
+#include "sdk/ads/AdNetwork.h"
 #include "kit/fps/FpsInputActions.h"
 #include "kit/touch/TouchInputActions.h"
 
@@ -116,6 +117,9 @@ int Run(const Options& o) {
   std::unique_ptr<engine::Platform> platform;
   engine::Engine e(std::move(services), config);
   game::InstallGameModules(e);
+  // The simulated ad network answers by the --ads profile (checked by the command line).
+  sdk::ads::AdNetwork::Of(e).SetProfile(
+      sdk::ads::ParseProfile(o.ads).value_or(sdk::ads::Profile::Fill));
 
   LogFile logFile;
   if (!dataDir.empty()) logFile.Open(dataDir / "greasepaint.log");
