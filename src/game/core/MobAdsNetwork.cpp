@@ -1,11 +1,16 @@
 #include "game/core/MobAdsNetwork.h"
 
+#include <algorithm>
+
 #include "engine/core/Engine.h"
 #include "engine/ui/Canvas.h"
+#include "engine/ui/RawImage.h"
+#include "engine/ui/Text.h"
 #include "sdk/ads/AdNetwork.h"
 #include "sdk/ads/AppOpenAd.h"
 #include "sdk/ads/BannerView.h"
 #include "sdk/ads/InterstitialAd.h"
+#include "sdk/ads/NativeAd.h"
 #include "sdk/ads/RewardedAd.h"
 #include "sdk/ads/RewardedInterstitialAd.h"
 
@@ -76,6 +81,8 @@ void MobAdsNetwork::Reflect(engine::Reflector& r) {
   r.Operation("ShowRewardedInterstitialAd", this, &MobAdsNetwork::ShowRewardedInterstitialAd);
   r.Operation("ShowAppOpenAd", this, &MobAdsNetwork::ShowAppOpenAd);
   r.Operation("RateUs", this, &MobAdsNetwork::RateUs);
+  r.Operation("ShowNativeAd", this, &MobAdsNetwork::ShowNativeAd);
+  r.Operation("HideNativeAd", this, &MobAdsNetwork::HideNativeAd);
 }
 
 void MobAdsNetwork::Record(const char* call) {
@@ -137,7 +144,7 @@ void MobAdsNetwork::OnInitializationComplete(const sdk::ads::InitializationStatu
   if (rewardedAdUsed) CreateAndLoadRewardedAd();
   if (rewardedInterstitialUsed) CreateAndLoadRewardedInterstitialAd();
   if (appOpenAdUsed) LoadAppOpenAd();
-  // The native format (nativeAdUsed) is loaded by the native panel's loader, not in this build.
+  if (nativeAdUsed) RequestNativeAd();
 }
 
 sdk::ads::AdRequest MobAdsNetwork::CreateAdRequest() const {
@@ -514,6 +521,84 @@ void MobAdsNetwork::HandleAdFailedToPresentFullScreenContent(const sdk::ads::AdE
 
 void MobAdsNetwork::HandleAdDidRecordImpression() {
   Log("Recorded ad impression");
+}
+
+// ---- native advertisement panel ---------------------------------------------------------------
+
+void MobAdsNetwork::RequestNativeAd() {
+  // Not kept: the network holds the loader until it has answered.
+  std::shared_ptr<sdk::ads::AdLoader> loader =
+      sdk::ads::AdLoader::Builder(network(), NativeId).ForNativeAd().Build();
+  loader->onNativeAdLoaded.Subscribe(this, Bind(&MobAdsNetwork::HandleNativeAdLoaded));
+  loader->onAdFailedToLoad.Subscribe(this, Bind(&MobAdsNetwork::HandleNativeAdFailedToLoad));
+  loader->LoadAd(CreateAdRequest());
+}
+
+void MobAdsNetwork::HandleNativeAdLoaded(const sdk::ads::NativeAdEventArgs& args) {
+  Log("Native ad loaded.");
+  nativeRetryDelay_ = kNativeRetryFirstSeconds;
+  // Stored before the flag is raised: a frame that sees the flag sees this advertisement.
+  nativeAd = args.nativeAd;
+  nativeAdLoaded = true;
+}
+
+void MobAdsNetwork::HandleNativeAdFailedToLoad(const sdk::ads::AdError& error) {
+  Log("Native ad failed to load: " + error.ToString());
+  // Not at once: a network that keeps failing would be asked again as fast as it answers.
+  if (!Online() || !initialized || nativeRetryPending_) return;
+  const float delay = nativeRetryDelay_;
+  nativeRetryDelay_ = std::min(nativeRetryDelay_ * 2.0f, kNativeRetryMaxSeconds);
+  StartCoroutine(RequestNativeAdAfterDelay(delay));
+}
+
+engine::Routine MobAdsNetwork::RequestNativeAdAfterDelay(float seconds) {
+  nativeRetryPending_ = true;
+  co_await engine::WaitForSecondsRealtime{seconds};
+  nativeRetryPending_ = false;
+  if (Online() && initialized) RequestNativeAd();
+}
+
+void MobAdsNetwork::Update() {
+  if (!nativeAdLoaded) return;
+  nativeAdLoaded = false;
+  if (!nativeAd) return;
+  std::shared_ptr<engine::Texture> iconTexture = nativeAd->GetIconTexture();
+  std::shared_ptr<engine::Texture> choicesTexture = nativeAd->GetAdChoicesLogoTexture();
+  const std::string headline = nativeAd->GetHeadlineText();
+  const std::string callToAction = nativeAd->GetCallToActionText();
+  const std::string advertiser = nativeAd->GetAdvertiserText();
+
+  auto setTexture = [](engine::GameObject* go, std::shared_ptr<engine::Texture> texture) {
+    if (engine::RawImage* image = go ? go->GetComponent<engine::RawImage>() : nullptr) {
+      image->SetTexture(std::move(texture));
+    }
+  };
+  auto setText = [](engine::GameObject* go, const std::string& value) {
+    if (engine::Text* text = go ? go->GetComponent<engine::Text>() : nullptr) text->SetText(value);
+  };
+  setTexture(adIcon, iconTexture);
+  setTexture(adChoices, choicesTexture);
+  setText(adHeadline, headline);
+  setText(adAdvertiser, advertiser);
+  setText(adCallToAction, callToAction);
+
+  nativeAd->RegisterIconImageGameObject(adIcon);
+  nativeAd->RegisterAdChoicesLogoGameObject(adChoices);
+  nativeAd->RegisterHeadlineTextGameObject(adHeadline);
+  nativeAd->RegisterCallToActionGameObject(adCallToAction);
+  nativeAd->RegisterAdvertiserTextGameObject(adAdvertiser);
+
+  if (adNativePanel) adNativePanel->SetActive(true);
+}
+
+void MobAdsNetwork::ShowNativeAd() {
+  Record("ShowNativeAd");
+  if (nativeAdCanvas) nativeAdCanvas->SetEnabled(true);
+}
+
+void MobAdsNetwork::HideNativeAd() {
+  Record("HideNativeAd");
+  if (nativeAdCanvas) nativeAdCanvas->SetEnabled(false);
 }
 
 }  // namespace game

@@ -20,6 +20,8 @@ class AdNetwork;
 class AppOpenAd;
 class BannerView;
 class InterstitialAd;
+class NativeAd;
+struct NativeAdEventArgs;
 class RewardedAd;
 class RewardedInterstitialAd;
 }  // namespace sdk::ads
@@ -36,9 +38,10 @@ enum class BannerStatus : int32_t { Show = 0, Hide = 1 };
 /// It holds the top banner, the custom banner (300x250, bottom-left), the interstitial (rotating
 /// through `InterstitialIds`), the rewarded advertisement with the caller's callbacks, the
 /// rewarded interstitial and the app-open advertisement, and reloads each after it closes or
-/// fails. Every call of the screens is written to the trace as `ads` with the call's name; the
-/// outcomes are fixed lines in the log. The network's events arrive on the main thread between
-/// frames (see sdk::ads::AdNetwork).
+/// fails. It also fills and shows the native advertisement panel on its own canvas. Every call of
+/// the screens is written to the trace as `ads` with the call's name; the outcomes are fixed lines
+/// in the log. The network's events arrive on the main thread between frames (see
+/// sdk::ads::AdNetwork).
 class MobAdsNetwork final : public engine::Behaviour {
  public:
   static engine::Ref<MobAdsNetwork> instance;
@@ -66,6 +69,9 @@ class MobAdsNetwork final : public engine::Behaviour {
   std::shared_ptr<sdk::ads::RewardedAd> rewardedAd;
   std::shared_ptr<sdk::ads::RewardedInterstitialAd> rewardedInterstitialAd;
   std::shared_ptr<sdk::ads::AppOpenAd> OpenAppAd;
+  /// The native advertisement last loaded.
+  std::shared_ptr<sdk::ads::NativeAd> nativeAd;
+  /// A loaded native advertisement waits to be put into the panel (at the next frame step).
   bool nativeAdLoaded = false;
   /// When OpenAppAd finished loading (UTC).
   std::chrono::system_clock::time_point loadTime{};
@@ -81,7 +87,8 @@ class MobAdsNetwork final : public engine::Behaviour {
   bool rewardedInterstitialUsed = true;
   bool appOpenAdUsed = true;
   bool nativeAdUsed = true;
-  // The native advertisement panel and its parts (filled by the scene).
+  // The native advertisement panel and its parts (filled by the scene): adIcon and adChoices
+  // carry a RawImage, the other three a Text.
   engine::Ref<engine::GameObject> adNativePanel;
   engine::Ref<engine::GameObject> adIcon;
   engine::Ref<engine::GameObject> adChoices;
@@ -97,6 +104,9 @@ class MobAdsNetwork final : public engine::Behaviour {
   void Awake() override;
   /// Before the first frame: the package-name line, the rotation reset, the native panel hidden.
   void Start() override;
+  /// Every frame, whatever the time scale: puts a native advertisement that arrived since the
+  /// last frame into the panel, registers the panel's parts with it and activates the panel.
+  void Update() override;
   void Reflect(engine::Reflector& r) override;
 
   // Set-up and banners.
@@ -133,6 +143,13 @@ class MobAdsNetwork final : public engine::Behaviour {
   void RemoveRewardedEvents();
   void RemoveRewardedInterstitialEvents();
 
+  // Native advertisement panel.
+  /// Starts one native load for NativeId; the network keeps the loader until it answers.
+  void RequestNativeAd();
+  /// Enable / disable nativeAdCanvas.
+  void ShowNativeAd();
+  void HideNativeAd();
+
   // Handlers of the network's events.
   void HandleOnAdLoaded();
   void HandleOnAdFailedToLoad(const sdk::ads::LoadAdError& error);
@@ -164,6 +181,15 @@ class MobAdsNetwork final : public engine::Behaviour {
   void HandleAdFailedToPresentFullScreenContent(const sdk::ads::AdError& error);
   void HandleAdDidPresentFullScreenContent();
   void HandleAdDidRecordImpression();
+  /// Only stores the advertisement, then raises nativeAdLoaded; the panel changes in Update.
+  void HandleNativeAdLoaded(const sdk::ads::NativeAdEventArgs& args);
+  /// Logged; while online and initialised, the next request follows after a real-time delay
+  /// that starts at kNativeRetryFirstSeconds and doubles per failure up to kNativeRetryMaxSeconds
+  /// (a success starts it over). One retry is pending at most.
+  void HandleNativeAdFailedToLoad(const sdk::ads::AdError& error);
+
+  static constexpr float kNativeRetryFirstSeconds = 1.0f;
+  static constexpr float kNativeRetryMaxSeconds = 30.0f;
 
  private:
   void Record(const char* call);
@@ -172,10 +198,15 @@ class MobAdsNetwork final : public engine::Behaviour {
   void StartInitialization();
   void OnInitializationComplete(const sdk::ads::InitializationStatus& status);
   engine::Routine InitializeWithTimeDelay();
+  engine::Routine RequestNativeAdAfterDelay(float seconds);
   /// A handler bound to this manager: does nothing once the manager is gone.
   template <class... Args>
   std::function<void(Args...)> Bind(void (MobAdsNetwork::*fn)(Args...));
   void Log(const std::string& line);
+
+  /// The wait before the next native request after a failure.
+  float nativeRetryDelay_ = kNativeRetryFirstSeconds;
+  bool nativeRetryPending_ = false;
 };
 
 }  // namespace game
