@@ -171,6 +171,13 @@ void AdObject::After(double delay, std::function<void()> fn, bool cancellable) {
   });
 }
 
+void AdObject::Destroy() {
+  if (destroyed_) return;
+  CancelPending();
+  destroyed_ = true;
+  Trace("destroy");
+}
+
 void AdObject::Trace(const char* event, nlohmann::ordered_json extra) const {
   if (auto core = core_.lock()) {
     if (!extra.is_object()) extra = nlohmann::ordered_json::object();

@@ -97,6 +97,9 @@ class AdObject : public std::enable_shared_from_this<AdObject> {
 
   const std::string& adUnit() const { return adUnit_; }
   bool destroyed() const { return destroyed_; }
+  /// Drops a pending load and every later event (traced `destroy`, once); an advertisement on
+  /// screen finishes its show first.
+  virtual void Destroy();
   /// Where it is drawn now, in screen pixels with y up (x0, y0, x1, y1); false when it is not
   /// on screen.
   virtual bool ScreenRect(int screenWidth, int screenHeight, glm::vec4* rect) const {

@@ -30,11 +30,4 @@ void AppOpenAd::Show() {
              .failed = [this](const AdError& e) { failedToPresent.Raise(e); }});
 }
 
-void AppOpenAd::Destroy() {
-  if (destroyed_) return;
-  CancelPending();
-  destroyed_ = true;
-  Trace("destroy");
-}
-
 }  // namespace sdk::ads

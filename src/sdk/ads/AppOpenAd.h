@@ -21,7 +21,6 @@ class AppOpenAd final : public AdObject {
   /// Events presented and impressionRecorded at the next poll, dismissed after kShowSeconds;
   /// failedToPresent when it cannot show.
   void Show();
-  void Destroy();
   bool canShow() const { return loaded_ && !destroyed_; }
 
   AdEvent<> dismissed;

@@ -63,11 +63,8 @@ void BannerView::Hide() {
 }
 
 void BannerView::Destroy() {
-  if (destroyed_) return;
-  if (onScreen()) Trace("hide");
-  CancelPending();
-  destroyed_ = true;
-  Trace("destroy");
+  if (!destroyed_ && onScreen()) Trace("hide");
+  AdObject::Destroy();
 }
 
 void BannerView::Click() {

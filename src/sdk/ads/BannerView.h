@@ -22,7 +22,7 @@ class BannerView final : public AdObject {
   void Show();
   void Hide();
   /// Removes it from the screen and drops its pending events; later calls do nothing.
-  void Destroy();
+  void Destroy() override;
   /// The player taps the banner on screen: opened at the next poll, closed kShowSeconds later
   /// (the advertiser's page was looked at). Nothing when it is not on screen.
   void Click();

@@ -26,11 +26,4 @@ void InterstitialAd::Show() {
              .failed = [this](const AdError& e) { failedToShow.Raise(e); }});
 }
 
-void InterstitialAd::Destroy() {
-  if (destroyed_) return;
-  CancelPending();
-  destroyed_ = true;
-  Trace("destroy");
-}
-
 }  // namespace sdk::ads

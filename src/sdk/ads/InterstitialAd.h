@@ -19,8 +19,6 @@ class InterstitialAd final : public AdObject {
   bool IsLoaded() const { return loaded_ && !destroyed_; }
   /// Events opening, then closed kShowSeconds later; failedToShow when it cannot show.
   void Show();
-  /// Drops a pending load; an advertisement on screen finishes its show first.
-  void Destroy();
 
   AdEvent<> loaded;
   AdEvent<const LoadAdError&> failedToLoad;

@@ -26,11 +26,4 @@ void RewardedAd::Show() {
              .failed = [this](const AdError& e) { failedToShow.Raise(e); }});
 }
 
-void RewardedAd::Destroy() {
-  if (destroyed_) return;
-  CancelPending();
-  destroyed_ = true;
-  Trace("destroy");
-}
-
 }  // namespace sdk::ads

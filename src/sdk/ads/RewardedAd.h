@@ -19,7 +19,6 @@ class RewardedAd final : public AdObject {
   /// Events opening, then userEarnedReward and closed kShowSeconds later; failedToShow (at the
   /// next poll) when it cannot show.
   void Show();
-  void Destroy();
 
   AdEvent<> loaded;
   AdEvent<const LoadAdError&> failedToLoad;

@@ -33,11 +33,4 @@ void RewardedInterstitialAd::Show(std::function<void(const Reward&)> onReward) {
              .failed = [this](const AdError& e) { failedToPresent.Raise(e); }});
 }
 
-void RewardedInterstitialAd::Destroy() {
-  if (destroyed_) return;
-  CancelPending();
-  destroyed_ = true;
-  Trace("destroy");
-}
-
 }  // namespace sdk::ads

@@ -21,8 +21,6 @@ class RewardedInterstitialAd final : public AdObject {
   /// Events presented and paid at the next poll; after kShowSeconds `onReward` (unless the
   /// profile withholds it), then dismissed. failedToPresent when it cannot show.
   void Show(std::function<void(const Reward&)> onReward);
-  /// Drops it; an advertisement on screen finishes its show (and its events) first.
-  void Destroy();
   bool canShow() const { return loaded_ && !destroyed_; }
 
   AdEvent<const AdError&> failedToPresent;
