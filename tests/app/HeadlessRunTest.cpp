@@ -292,7 +292,8 @@ TEST_F(HeadlessRun, WalkingToTheExitOfLevelThreeWinsItAndNextLevelBuildsLevelFou
 
 TEST_F(HeadlessRun, TheWalkingBotReachesTheExitOfEveryLevel) {
   const fs::path script = Write("exit.jsonl", R"({"at": 0.5, "do": "walk", "target": "Exit"})");
-  for (int level = 1; level <= 8; ++level) {
+  // Level 1's exit opens only with the window, behind a locked door: its own run plays it.
+  for (int level = 2; level <= 8; ++level) {
     const RunResult r = Start("--pref levelConditions=" + std::to_string(level) +
                               " --scene 2_Gameplay --seconds 13 --input " + script.string());
     ASSERT_EQ(r.exitCode, 0) << r.err;
@@ -385,6 +386,71 @@ TEST_F(HeadlessRun, TheMenusGateAdvertisingOnThePolicyAndLeadToTheUnlockedLevels
   bool started = false;
   for (const auto& j : r.Events("analytics")) started |= j.value("id", "") == "LevelSelection:StartLevel:1";
   EXPECT_TRUE(started);
+}
+
+}  // namespace
+
+namespace {
+
+// Level 1 played as the level design's winning route: the first drag, the window, the cut scene
+// seen through it, the key from the drawer, the bedroom door it unlocks, and the walk down to the
+// street.
+TEST_F(HeadlessRun, LevelOneIsWonThroughTheWindowTheKeyAndTheBedroomDoor) {
+  const fs::path script = Write("level1.jsonl", R"(
+{"at": 1.0, "do": "drag", "from": [640, 360], "to": [940, 360], "for": 0.5}
+{"at": 4.8, "do": "aim", "target": "WindowOpener"}
+{"at": 5.0, "do": "button", "name": "Interact", "for": 0.1}
+{"at": 31.0, "do": "walk", "target": "Drawer2"}
+{"at": 34.0, "do": "aim", "target": "Drawer2"}
+{"at": 34.2, "do": "button", "name": "Interact", "for": 0.1}
+{"at": 35.2, "do": "aim", "target": "Key"}
+{"at": 35.4, "do": "button", "name": "Interact", "for": 0.1}
+{"at": 36.0, "do": "walk", "target": "BedroomDoor"}
+{"at": 40.0, "do": "aim", "target": "BedroomDoor"}
+{"at": 40.2, "do": "button", "name": "Interact", "for": 0.1}
+{"at": 41.5, "do": "walk", "target": "Exit"}
+)");
+  const RunResult r = Start("--pref Level=1 --pref levelConditions=1 --scene 2_Gameplay "
+                            "--seconds 62 --input " + script.string());
+  ASSERT_EQ(r.exitCode, 0) << r.err;
+  EXPECT_EQ(r.err.find("warning"), std::string::npos) << r.err;
+
+  // The window is armed 3 s after the drag, and the press at it opens it and the exit.
+  const double armed = FirstAt(r, "active", "path", "Player/MainCamera/WindowAim");
+  EXPECT_NEAR(armed, 4.0, 0.05);
+  EXPECT_EQ(FirstAt(r, "text", "value", "Now Look at window and press Interact Button!"), armed);
+  EXPECT_NEAR(FirstAt(r, "sound", "path", "Levels/Level1/BedroomWindow"), 5.0, 0.05);
+  const double opened = FirstAt(r, "active", "path", "Levels/Level1/Exit");
+  EXPECT_NEAR(opened - 5.0, 1.0, 0.05);
+  // The cut scene hands control back 24.27 s later.
+  const double back = FirstAt(r, "text", "value",
+                              "That kid needs yout help! Find a key in the drawers to get down\nto "
+                              "the street.");
+  EXPECT_NEAR(back - opened, 24.27, 0.05);
+  EXPECT_EQ(FirstAt(r, "active", "path", "Levels/Level1/L1CutSceneSet/L1CutCamera", opened + 1), back);
+
+  // The key, then the door it unlocks, then the win: the prompts tell it in order.
+  std::vector<std::string> prompts;
+  for (const auto& j : r.Events("text")) {
+    if (j["path"] == "UI/FirstPersonHud/Prompt" && !j["value"].get<std::string>().empty())
+      prompts.push_back(j["value"]);
+  }
+  const auto at = [&prompts](const std::string& what, size_t from) {
+    for (size_t i = from; i < prompts.size(); ++i) {
+      if (prompts[i] == what) return i;
+    }
+    ADD_FAILURE() << "no prompt '" << what << "' after " << from;
+    return prompts.size();
+  };
+  at("Close", at("Open", at("Pick up Key", at("Close", at("Open", 0)))));
+  EXPECT_LT(FirstAt(r, "text", "value", "Key"), FirstAt(r, "sound", "path", "Levels/Level1/BedroomDoor"));
+
+  const double won = FirstAt(r, "active", "path", "UI/GameplayCanvas/Popups/LevelCompletePanel");
+  EXPECT_GT(won, 44.0);
+  EXPECT_LT(won, 60.0);
+  bool stored = false;
+  for (const auto& j : r.Events("prefs")) stored |= j["key"] == "Level" && j["value"] == 2;
+  EXPECT_TRUE(stored) << "winning level 1 unlocks level 2";
 }
 
 }  // namespace

@@ -8,6 +8,7 @@
 #include "game/clown/ClownHandler.h"
 #include "game/core/PlayerPrefs.h"
 #include "game/gameplay/GamePlayScript.h"
+#include "game/levels/L1Script.h"
 #include "kit/fps/FirstPersonLook.h"
 
 namespace game {
@@ -157,8 +158,8 @@ void Game_Controller::Drag() {
   if (GamePlayScript* gameplay = GamePlayScript::Static.get(); gameplay && gameplay->textBg) {
     gameplay->StartCoroutine(gameplay->FadeCanvasGroup(gameplay->textBg, 1.0f, 0.0f, 1.0f));
   }
-  // The window task that follows belongs to level 1's director, which comes with level 1's
-  // content.
+  // Then the window prompt, run as a routine of the level set-up: 3 s, then the window is armed.
+  if (L1Script* director = L1Script::Static.get()) StartCoroutine(director->ActiveWindow());
 }
 
 }  // namespace game

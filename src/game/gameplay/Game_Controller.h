@@ -56,7 +56,8 @@ class Game_Controller final : public engine::Behaviour {  // NOLINT(readability-
   /// so the look keeps the pose instead of turning back.
   void PositonPlayer(engine::GameObject* obj, const glm::vec3& pos, const glm::vec3& rot);
   /// Bound to the look area's drag: in level 1 the first drag fades the look-around objective
-  /// out; any later drag, and every drag in another level, does nothing.
+  /// out and starts level 1's window task (L1Script::ActiveWindow, on this component); any later
+  /// drag, and every drag in another level, does nothing.
   void Drag();
 
  private:
