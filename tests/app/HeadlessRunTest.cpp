@@ -205,17 +205,17 @@ double FirstAt(const RunResult& r, const std::string& ev, const std::string& key
 TEST_F(HeadlessRun, WalkingToTheExitOfLevelThreeWinsItAndNextLevelBuildsLevelFour) {
   const fs::path script = Write("win.jsonl", R"(
 {"at": 0.5, "do": "walk", "target": "Exit"}
-{"at": 6.0, "do": "click", "target": "BtnNextLevel"}
+{"at": 24.0, "do": "click", "target": "BtnNextLevel"}
 )");
   const RunResult r = Start("--pref Level=3 --pref levelConditions=3 --scene 2_Gameplay "
-                            "--seconds 13 --input " + script.string());
+                            "--seconds 31 --input " + script.string());
   ASSERT_EQ(r.exitCode, 0) << r.err;
   EXPECT_EQ(r.err.find("warning"), std::string::npos) << r.err;
 
   EXPECT_EQ(FirstAt(r, "active", "path", "Levels/Level3"), 0.0);
   const double won = FirstAt(r, "active", "path", "UI/GameplayCanvas/Popups/LevelCompletePanel");
   ASSERT_GT(won, 0.5);
-  EXPECT_LT(won, 6.0) << "the walk to the exit takes a few seconds";
+  EXPECT_LT(won, 24.0) << "the walk along the trail to the exit takes about 20 s";
   EXPECT_EQ(FirstAt(r, "prefs", "key", "Level", 0.1), won);
   for (const auto& j : r.Events("prefs")) {
     if (j["key"] == "Level" && j["rt"].get<double>() > 0.0) {
@@ -231,8 +231,8 @@ TEST_F(HeadlessRun, WalkingToTheExitOfLevelThreeWinsItAndNextLevelBuildsLevelFou
   EXPECT_NEAR(FirstAt(r, "ads", "call", "ShowInterstitial", won) - won, 1.0, 0.02);
   EXPECT_EQ(FirstAt(r, "timescale", "value", 0.0), won);
 
-  const double pressed = FirstAt(r, "prefs", "key", "levelConditions", 6.0);
-  EXPECT_NEAR(pressed, 6.1, 0.05);
+  const double pressed = FirstAt(r, "prefs", "key", "levelConditions", 24.0);
+  EXPECT_NEAR(pressed, 24.1, 0.05);
   EXPECT_NEAR(FirstAt(r, "ads", "call", "ShowInterstitial", pressed) - pressed, 2.0, 0.02);
   const double built = FirstAt(r, "active", "path", "Levels/Level4", pressed);
   EXPECT_NEAR(built - pressed, 5.0, 0.02);
@@ -242,8 +242,10 @@ TEST_F(HeadlessRun, WalkingToTheExitOfLevelThreeWinsItAndNextLevelBuildsLevelFou
 
 TEST_F(HeadlessRun, TheWalkingBotReachesTheExitOfEveryLevel) {
   const fs::path script = Write("exit.jsonl", R"({"at": 0.5, "do": "walk", "target": "Exit"})");
-  // Level 1's exit opens only with the window, behind a locked door: its own run plays it.
-  for (int level = 2; level <= 8; ++level) {
+  // Level 1's exit opens only with the window, behind a locked door, and level 2 has no exit
+  // (it is won by the map after the hut's cut scene); level 3's trail is longer than this run
+  // and level 4's exit is behind locked doors: their own runs play them.
+  for (int level = 5; level <= 8; ++level) {
     const RunResult r = Start("--pref levelConditions=" + std::to_string(level) +
                               " --scene 2_Gameplay --seconds 13 --input " + script.string());
     ASSERT_EQ(r.exitCode, 0) << r.err;

@@ -24,6 +24,7 @@
 #include "game/core/GameManager.h"
 #include "game/core/PlayerPrefs.h"
 #include "game/gameplay/GamePlayScript.h"
+#include "game/levels/PlaceholderCatch.h"
 #include "kit/fps/FirstPersonController.h"
 #include "kit/fps/FirstPersonLook.h"
 #include "kit/touch/TouchLookArea.h"
@@ -268,12 +269,14 @@ TEST_F(GameplaySceneTest, OnlyTheFirstDragOfLevelOneFadesTheLookObjectiveOut) {
   EXPECT_EQ(Gameplay().textBg->alpha, 1.0f) << "in another level a drag does nothing";
 }
 
-TEST_F(GameplaySceneTest, StandingInTheWatchersSightFreezesFadesAndFailsTheLevel) {
-  Load(3);  // no clown hunts here: the stand-in catch ends the level
+TEST_F(GameplaySceneTest, ADetectionUnderTheStandInCatchFreezesFadesAndFailsTheLevel) {
+  // No level carries the stand-in catch any more: it is put on a level without a clown, and the
+  // detection flag set as a sight ray meeting the player would.
+  Load(3);
   engine::GameObject* player = Find("Player");
-  const engine::Transform& watcher = Find("Levels/Level3/Watcher")->transform();
-  const glm::vec3 inSight = watcher.position() + watcher.forward() * 3.0f;
-  player->transform().SetPosition({inSight.x, kMarkers[2].player.y, inSight.z});
+  Find("Levels/Level3")->AddComponent<PlaceholderCatch>();
+  test::StepFrames(*e_, 1);
+  GameManager::Instance().isPlayerDetect = true;
   test::StepFrames(*e_, 3);
   EXPECT_TRUE(GameManager::Instance().isPlayerDetect);
   EXPECT_TRUE(player->GetComponent<kit::fps::FirstPersonController>()->playerFrozen);
