@@ -29,6 +29,17 @@ struct RunResult {
     }
     return out;
   }
+  /// The real time of the first event `ev` at or after real time `from` whose `key` is `value`;
+  /// -1 when there is none.
+  double First(const std::string& ev, const std::string& key, const nlohmann::json& value,
+               double from = 0.0) const {
+    for (const auto& j : trace) {
+      if (j["ev"] == ev && j["rt"].get<double>() >= from && j.value(key, nlohmann::json()) == value) {
+        return j["rt"].get<double>();
+      }
+    }
+    return -1.0;
+  }
 };
 
 class HeadlessRun : public ::testing::Test {

@@ -193,11 +193,8 @@ namespace {
 /// The real time of the first event `ev` after real time `from` that has `key` equal to `value`.
 double FirstAt(const RunResult& r, const std::string& ev, const std::string& key,
                const nlohmann::json& value, double from = 0.0) {
-  for (const auto& j : r.trace) {
-    if (j["ev"] == ev && j["rt"].get<double>() >= from && j.value(key, nlohmann::json()) == value) {
-      return j["rt"].get<double>();
-    }
-  }
+  const double at = r.First(ev, key, value, from);
+  if (at >= 0.0) return at;
   ADD_FAILURE() << "no " << ev << " with " << key << " = " << value << " after " << from;
   return -1.0;
 }

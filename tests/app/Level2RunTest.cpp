@@ -17,12 +17,7 @@ using scenario::RunResult;
 /// The first `ev` line at or after `from` (real time) whose `key` equals `value`; -1 when none.
 double At(const RunResult& r, const std::string& ev, const std::string& key,
           const nlohmann::json& value, double from = 0.0) {
-  for (const auto& j : r.trace) {
-    if (j["ev"] == ev && j["rt"].get<double>() >= from && j.value(key, nlohmann::json()) == value) {
-      return j["rt"].get<double>();
-    }
-  }
-  return -1.0;
+  return r.First(ev, key, value, from);
 }
 
 /// The first time the object at `path` was switched to `on`, at or after `from`; -1 when never.

@@ -17,12 +17,7 @@ using scenario::RunResult;
 /// The real time of the first event `ev` at or after `from` whose `key` is `value`; -1 if none.
 double First(const RunResult& r, const std::string& ev, const std::string& key,
              const nlohmann::json& value, double from = 0.0) {
-  for (const auto& j : r.trace) {
-    if (j["ev"] == ev && j["rt"].get<double>() >= from && j.value(key, nlohmann::json()) == value) {
-      return j["rt"].get<double>();
-    }
-  }
-  return -1.0;
+  return r.First(ev, key, value, from);
 }
 
 /// How many times the sound at `path` started.

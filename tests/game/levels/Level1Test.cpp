@@ -33,29 +33,15 @@ constexpr const char* kWindowObjective = "Now Look at window and press Interact 
 constexpr const char* kKeyObjective =
     "That kid needs yout help! Find a key in the drawers to get down\nto the street.";
 
-class Level1 : public ::testing::Test {
+class Level1 : public gametest::LevelScene {
  protected:
   void SetUp() override {
-    e_ = gametest::MakeGameEngine();
-    e_->log().AddSink([this](engine::LogLevel level, std::string_view line) {
-      if (level != engine::LogLevel::Info) warnings_.emplace_back(line);
-    });
-    _PlayerPrefs::SetCurrentLevelNumber(1);
-    _PlayerPrefs::SetLevelNumber(1);
-    e_->scenes().LoadNow("2_Gameplay");
-    Step(1);
+    LoadLevel(1);
     input_ = kit::touch::VirtualInput::Of(*e_).NewSource();
   }
 
-  void Step(int frames = 1) { test::StepFrames(*e_, frames); }
-  void StepSeconds(double s) { Step(static_cast<int>(s * 60.0 + 0.5)); }
   double Now() const { return e_->time().time(); }
 
-  engine::GameObject* Find(const std::string& path) {
-    engine::GameObject* found = test::FindPath(*e_, path);
-    if (!found) ADD_FAILURE() << "no object at " << path;
-    return found;
-  }
   engine::GameObject& Window() { return *Find("Levels/Level1/BedroomWindow"); }
   WindowHandler& Prompt() {
     return *Find("Levels/Level1/BedroomWindow/WindowOpener")->GetComponent<WindowHandler>();
@@ -94,8 +80,6 @@ class Level1 : public ::testing::Test {
     LookAt("Levels/Level1/BedroomWindow/WindowOpener");
   }
 
-  std::unique_ptr<engine::Engine> e_;
-  std::vector<std::string> warnings_;
   int input_ = 0;
 };
 

@@ -22,27 +22,13 @@ namespace {
 
 constexpr const char* kHide = "Levels/Level2/L2HideCanvas/Hide";
 
-class Level2 : public ::testing::Test {
+class Level2 : public gametest::LevelScene {
  protected:
   void SetUp() override {
-    e_ = gametest::MakeGameEngine();
-    e_->log().AddSink([this](engine::LogLevel level, std::string_view line) {
-      if (level != engine::LogLevel::Info) warnings_.emplace_back(line);
-    });
-    _PlayerPrefs::SetCurrentLevelNumber(2);
-    _PlayerPrefs::SetLevelNumber(2);
-    e_->scenes().LoadNow("2_Gameplay");
-    Step(1);
+    LoadLevel(2);
   }
 
-  void Step(int frames = 1) { test::StepFrames(*e_, frames); }
-  void StepSeconds(double s) { Step(static_cast<int>(s * 60.0 + 0.5)); }
 
-  engine::GameObject* Find(const std::string& path) {
-    engine::GameObject* found = test::FindPath(*e_, path);
-    if (!found) ADD_FAILURE() << "no object at " << path;
-    return found;
-  }
   bool Active(const std::string& path) { return Find(path)->activeSelf(); }
   L2Collider& Hut() { return *Find("Levels/Level2/L2Collider")->GetComponent<L2Collider>(); }
   engine::Collider& ColliderOf(const std::string& path) {
@@ -50,8 +36,6 @@ class Level2 : public ::testing::Test {
   }
   bool Won() { return Active("UI/GameplayCanvas/Popups/LevelCompletePanel"); }
 
-  std::unique_ptr<engine::Engine> e_;
-  std::vector<std::string> warnings_;
 };
 
 TEST_F(Level2, TheHutOffersTheHideButtonOnlyToThePlayerInsideIt) {

@@ -24,27 +24,13 @@
 namespace game {
 namespace {
 
-class Level4 : public ::testing::Test {
+class Level4 : public gametest::LevelScene {
  protected:
   void SetUp() override {
-    e_ = gametest::MakeGameEngine();
-    e_->log().AddSink([this](engine::LogLevel level, std::string_view line) {
-      if (level != engine::LogLevel::Info) warnings_.emplace_back(line);
-    });
-    _PlayerPrefs::SetCurrentLevelNumber(4);
-    _PlayerPrefs::SetLevelNumber(4);
-    e_->scenes().LoadNow("2_Gameplay");
-    Step(1);
+    LoadLevel(4);
   }
 
-  void Step(int frames = 1) { test::StepFrames(*e_, frames); }
-  void StepSeconds(double s) { Step(static_cast<int>(s * 60.0 + 0.5)); }
 
-  engine::GameObject* Find(const std::string& path) {
-    engine::GameObject* found = test::FindPath(*e_, path);
-    if (!found) ADD_FAILURE() << "no object at " << path;
-    return found;
-  }
   kit::fps::InteractionManager& Hands() { return *Find("Player")->GetComponent<kit::fps::InteractionManager>(); }
   engine::Collider& PlayerBody() { return *Find("Player")->GetComponent<engine::CharacterController>(); }
   L4Collider& TruckTrigger() { return *Find("Levels/Level4/L4Truck/L4Collider")->GetComponent<L4Collider>(); }
@@ -58,8 +44,6 @@ class Level4 : public ::testing::Test {
   void TakeTruckKey() { TruckKey().GetComponent<kit::fps::Pickup>()->Interact(Hands()); }
   float PanelAlpha() { return GamePlayScript::Static->textBg->alpha; }
 
-  std::unique_ptr<engine::Engine> e_;
-  std::vector<std::string> warnings_;
   engine::GameObject* truckKey_ = nullptr;
 };
 
