@@ -237,22 +237,9 @@ TEST_F(HeadlessRun, WalkingToTheExitOfLevelThreeWinsItAndNextLevelBuildsLevelFou
   EXPECT_EQ(FirstAt(r, "analytics", "status", "start", built), built + 1.0 / 60);
 }
 
-TEST_F(HeadlessRun, TheWalkingBotReachesTheExitOfEveryLevel) {
-  const fs::path script = Write("exit.jsonl", R"({"at": 0.5, "do": "walk", "target": "Exit"})");
-  // Level 1's exit opens only with the window, behind a locked door, and level 2 has no exit
-  // (it is won by the map after the hut's cut scene); level 3's trail is longer than this run
-  // and level 4's exit is behind locked doors: their own runs play them.
-  for (int level = 5; level <= 8; ++level) {
-    const RunResult r = Start("--pref levelConditions=" + std::to_string(level) +
-                              " --scene 2_Gameplay --seconds 13 --input " + script.string());
-    ASSERT_EQ(r.exitCode, 0) << r.err;
-    const std::string panel = std::string("UI/GameplayCanvas/Popups/") +
-                              (level == 8 ? "FinalLevelCompletePanel" : "LevelCompletePanel");
-    bool won = false;
-    for (const auto& j : r.Events("active")) won |= j["path"] == panel && j["value"] == true;
-    EXPECT_TRUE(won) << "level " << level;
-  }
-}
+// Every level's exit is behind its own puzzle (a window, a hut, a trail, locked doors, a cage):
+// each level's own scenario test walks it there (Level2RunTest, Level34RunTest, Level56RunTest,
+// Level7RunTest, Level8RunTest).
 
 TEST_F(HeadlessRun, PauseTheSliderResumeAndAHintWithoutAVideoGoThroughThePointer) {
   const fs::path script = Write("dialogs.jsonl", R"(

@@ -90,7 +90,7 @@ TEST_F(HeadlessRun, LevelFourIsWonThroughTheShedTheTruckAndTheMainDoor) {
 
   // The shed door is the first outward door: the shock comes 0.2 s after it starts to open,
   // and only once in the run although the truck's door swings outward too.
-  const double shedOpened = First(r, "sound", "path", "Levels/Level4/Shed/ShedDoor", 4.0);
+  const double shedOpened = First(r, "sound", "path", "World/ClownYard/Shed/ShedDoor", 4.0);
   ASSERT_GT(shedOpened, 0.0) << "the shed door did not open";
   const double shock = First(r, "sound", "path", "Systems/Sounds/shocking1");
   EXPECT_NEAR(shock - shedOpened, 0.2, 0.05);
@@ -134,7 +134,7 @@ TEST_F(HeadlessRun, LevelFoursShockPlaysAgainAtTheShedAfterAReplay) {
   std::vector<double> opened, shocks;
   for (const auto& j : r.Events("sound")) {
     if (j["action"] != "play") continue;
-    if (j["path"] == "Levels/Level4/Shed/ShedDoor") opened.push_back(j["rt"]);
+    if (j["path"] == "World/ClownYard/Shed/ShedDoor") opened.push_back(j["rt"]);
     if (j["path"] == "Systems/Sounds/shocking1") shocks.push_back(j["rt"]);
   }
   ASSERT_EQ(opened.size(), 2u);

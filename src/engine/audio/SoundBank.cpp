@@ -601,28 +601,36 @@ void KidCry(std::span<float> out, Rng& rng) {
 }
 
 void EscapeSound(std::span<float> out, Rng& rng) {
-  // Relief: a rising whoosh into a swelling major chord, sparkles at the top.
-  const float chord[4] = {62, 66, 69, 74};
-  Phase saws[4][2], sparkle;
-  Svf whoosh, pad;
+  // The cage swings open on a dry iron hinge while a music box is wound up: the winding key's
+  // ratchet clicks, then a few plucked tines of a lullaby in a minor key, a little out of tune.
   const float len = out.size() / kRate;
+  const float ironModes[3] = {820.0f, 1930.0f, 3150.0f};
+  Creak(out, rng, 0.0f, 1.3f, 18.0f, 70.0f, ironModes);
+  for (float& v : out) v *= 0.55f;
+  Svf tick;
+  tick.Set(5200.0f, 6.0f);
+  // Six turns of the key, each a little slower than the last.
+  float clicks[6];
+  for (int k = 0; k < 6; ++k)
+    clicks[k] = 0.2f + 0.13f * k + 0.006f * k * k + rng.Range(-0.01f, 0.01f);
+  // The tune: MIDI note and start time; each tine rings with a slightly sharp octave partial.
+  const float notes[6][2] = {{88, 1.15f}, {84, 1.38f}, {83, 1.6f},
+                             {79, 1.82f}, {83, 2.04f}, {80, 2.2f}};
+  Phase tine[6][2];
   for (size_t i = 0; i < out.size(); ++i) {
     const float t = i / kRate;
-    if ((i & 31) == 0) {
-      whoosh.Set(Glide(t, 0.0f, 0.8f, 300.0f, 3200.0f), 1.5f);
-      pad.Set(Glide(t, 0.3f, 1.2f, 400.0f, 4000.0f), 0.9f);
+    float click = 0.0f;
+    for (float c : clicks) click += ExpDecay(t - c, 0.004f) * (t >= c);
+    float box = 0.0f;
+    for (int k = 0; k < 6; ++k) {
+      const float hz = MidiHz(notes[k][0]) * 0.994f;
+      const float env = Perc(t - notes[k][1], 0.002f, 0.35f);
+      box += env * (Sine(tine[k][0].Step(hz)) + 0.3f * Sine(tine[k][1].Step(hz * 2.01f)));
     }
-    float s = 0.0f;
-    for (int k = 0; k < 4; ++k) {
-      const float hz = MidiHz(chord[k]);
-      s += Saw(saws[k][0], hz * 0.997f) + Saw(saws[k][1], hz * 1.003f);
-    }
-    const float spark =
-        Sine(sparkle.Step(MidiHz(86.0f + 5.0f * std::floor(std::max(0.0f, t - 1.0f) * 8.0f)))) *
-        Window(t, 1.0f, 1.05f, 1.5f, 2.0f);
-    out[i] = 0.8f * Window(t, 0.0f, 0.5f, 0.6f, 1.1f) * whoosh.Band(rng.Bipolar()) +
-             0.12f * Window(t, 0.25f, 0.9f, 1.3f, len) * pad.Low(s) + 0.12f * spark;
+    out[i] += 0.9f * tick.Band(rng.Bipolar() * click) +
+              0.22f * box * Window(t, 1.0f, 1.1f, len - 0.3f, len);
   }
+  FadeEnds(out, 1, 0.01f);
   Normalize(out, 0.85f);
 }
 

@@ -4,6 +4,7 @@
 
 #include "engine/core/Engine.h"
 #include "engine/nav/NavMeshAgent.h"
+#include "engine/nav/NavMeshBuilder.h"
 #include "engine/scene/Reflect.h"
 #include "game/clown/ClownHandler.h"
 #include "game/core/PlayerPrefs.h"
@@ -20,6 +21,10 @@ namespace {
 constexpr int kLevelCount = 8;
 
 bool IsPlayableLevel(int level) { return level >= 1 && level <= kLevelCount; }
+
+/// Horizontal cell of the navigation mesh in the clown house's levels: its 1.0 m doorways stay
+/// open only with cells finer than the engine's default (docs/clown-house.md).
+constexpr float kHouseNavCellSize = 0.1f;
 
 }  // namespace
 
@@ -70,6 +75,8 @@ void Game_Controller::SetInitial() {
     _PlayerPrefs::SetCurrentLevelNumber(level);
   }
   const int slot = level - 1;
+  engine::NavMeshBuilder::Of(engine()).settings.cellSize =
+      level >= 5 ? kHouseNavCellSize : engine::NavMeshSettings{}.cellSize;
   if (engine::GameObject* root = Slot(lPlay, "lPlay", slot)) root->SetActive(true);
   if (engine::GameObject* marker = Slot(levelPositions, "levelPositions", slot)) {
     PositonPlayer(player, marker->transform().localPosition(),

@@ -7,7 +7,16 @@
 #include "game/levels/L2Script.h"
 #include "game/levels/L4Collider.h"
 #include "game/levels/L4Script.h"
+#include "game/levels/L5Script.h"
+#include "game/levels/L6Script.h"
+#include "game/levels/L7Collider.h"
+#include "game/levels/L7Script.h"
+#include "game/levels/L8Collider.h"
 #include "game/levels/L8Script.h"
+#include "game/levels/L9Collider.h"
+#include "game/levels/L9Script.h"
+#include "game/levels/L10Collider.h"
+#include "game/levels/L10Script.h"
 #include "game/levels/PlaceholderCatch.h"
 #include "game/levels/WindowHandler.h"
 
@@ -21,7 +30,16 @@ void RegisterLevelComponents() {
   r.Register<L2Script>("L2Script");
   r.Register<L4Collider>("L4Collider");
   r.Register<L4Script>("L4Script");
+  r.Register<L5Script>("L5Script");
+  r.Register<L6Script>("L6Script");
+  r.Register<L7Collider>("L7Collider");
+  r.Register<L7Script>("L7Script");
+  r.Register<L8Collider>("L8Collider");
   r.Register<L8Script>("L8Script");
+  r.Register<L9Collider>("L9Collider");
+  r.Register<L9Script>("L9Script");
+  r.Register<L10Collider>("L10Collider");
+  r.Register<L10Script>("L10Script");
   r.Register<PlaceholderCatch>("PlaceholderCatch");
   r.Register<WindowHandler>("WindowHandler");
 }

@@ -7,6 +7,7 @@
 #include "game/core/GameManager.h"
 #include "game/core/PlayerPrefs.h"
 #include "game/core/SoundController.h"
+#include "game/levels/L7Script.h"
 #include "kit/fps/CodePanel.h"
 #include "kit/fps/KitHooks.h"
 #include "kit/fps/SwingDoor.h"
@@ -17,6 +18,8 @@ namespace {
 
 constexpr int kShockLevel = 4;
 constexpr float kShockDelay = 0.2f;
+constexpr int kCageLevel = 7;
+constexpr const char* kCageDoor = "SecurityDoor";
 
 void HapticIfVibrating(engine::Engine& engine, engine::HapticType type) {
   if (GameManager::Instance().isVibrate) engine::Haptics::Of(engine).Play(type);
@@ -48,6 +51,12 @@ void InstallGameKitHooks(engine::Engine& engine) {
   };
   hooks.codeRejected = [](kit::fps::CodePanel& panel) {
     HapticIfVibrating(panel.engine(), engine::HapticType::Failure);
+  };
+  // Level 7: using the cage door (after its own open or close) ends the level.
+  hooks.doorActivated = [](kit::fps::SwingDoor& door) {
+    if (door.gameObject().name() != kCageDoor) return;
+    if (_PlayerPrefs::GetCurrentLevelNumber() != kCageLevel) return;
+    if (L7Script* director = L7Script::Static.get()) director->Opened();
   };
   hooks.outwardDoorStartedOpening = [](kit::fps::SwingDoor& door) {
     GameManager& gm = GameManager::Instance();

@@ -17,7 +17,8 @@ namespace game {
 ///   GameManager::isPlayShockingSound is clear, sets it and plays SoundController::shocking1
 ///   0.2 s of game time later, on a routine of the door (a door deactivated or destroyed
 ///   meanwhile plays nothing).
-/// doorActivated is left as it is (docs/player.md: the level-7 cage door).
+/// - doorActivated: in level 7, a door named "SecurityDoor" (the cage door) calls
+///   L7Script::Static->Opened() (docs/level7.md).
 void InstallGameKitHooks(engine::Engine& engine);
 
 }  // namespace game

@@ -287,7 +287,7 @@ TEST_F(GameplaySceneTest, ADetectionUnderTheStandInCatchFreezesFadesAndFailsTheL
   EXPECT_GE(Find("UI/GameplayCanvas/FadeImage")->GetComponent<engine::CanvasGroup>()->alpha, 1.0f);
 }
 
-TEST_F(GameplaySceneTest, InTheClownsLevelsItPatrolsTheHouseAndCatchesWhoeverTheWatcherSees) {
+TEST_F(GameplaySceneTest, InTheClownsLevelsItPatrolsTheHouseAndCatchesThePlayerItSees) {
   Load(6);
   engine::GameObject* clown = Find("Clown");
   const glm::vec3 start = clown->transform().position();
@@ -297,8 +297,9 @@ TEST_F(GameplaySceneTest, InTheClownsLevelsItPatrolsTheHouseAndCatchesWhoeverThe
   EXPECT_TRUE(patrolling == "Walk1" || patrolling == "Idle") << patrolling;
 
   engine::GameObject* player = Find("Player");
-  const engine::Transform& watcher = Find("Levels/Level6/Watcher")->transform();
-  const glm::vec3 inSight = watcher.position() + watcher.forward() * 3.0f;
+  // Put the player 2 m ahead of the clown, where its sight ray goes.
+  const engine::Transform& eyes = clown->transform();
+  const glm::vec3 inSight = eyes.position() + eyes.forward() * 2.0f;
   player->transform().SetPosition({inSight.x, kMarkers[5].player.y, inSight.z});
   test::StepFrames(*e_, 6);
   EXPECT_TRUE(clown->GetComponent<ClownHandler>()->noticed());

@@ -37,7 +37,7 @@ class Level4 : public gametest::LevelScene {
   /// The key as the scene set it up; once held it moves under the hand, so the lookup is made
   /// in the first frame only.
   engine::GameObject& TruckKey() {
-    if (!truckKey_) truckKey_ = Find("Levels/Level4/Shed/TruckKey");
+    if (!truckKey_) truckKey_ = Find("Levels/Level4/TruckKey");
     return *truckKey_;
   }
   /// Picks the truck key up the way the kit does: into the inventory and the hand.

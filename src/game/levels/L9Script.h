@@ -1,0 +1,26 @@
+#pragma once
+
+#include "engine/core/Behaviour.h"
+#include "engine/core/Object.h"
+
+namespace engine {
+class BoxCollider;
+class GameObject;
+}  // namespace engine
+
+namespace game {
+
+/// The director of level 9, a level with no content: it publishes itself in Static when created
+/// and does nothing else. Its references are kept for the scene but read by nothing.
+class L9Script final : public engine::Behaviour {
+ public:
+  static engine::Ref<L9Script> Static;
+
+  engine::Ref<engine::GameObject> talisman;
+  engine::Ref<engine::BoxCollider> talismanCollider;
+
+  void Awake() override;
+  void Reflect(engine::Reflector& r) override;
+};
+
+}  // namespace game
