@@ -1,6 +1,7 @@
 // Levels 5 and 6 as stored in the gameplay scene, played in process: the key put out at random,
 // level 6's doors and the friend in the cage; and the key directors on a faulty key list.
 #include <array>
+#include <cmath>
 #include <set>
 #include <string>
 #include <vector>
@@ -12,6 +13,7 @@
 #include "engine/core/Engine.h"
 #include "engine/core/GameObject.h"
 #include "engine/physics/BoxCollider.h"
+#include "engine/physics/Physics.h"
 #include "game/GameTestSupport.h"
 #include "game/core/PlayerPrefs.h"
 #include "game/levels/L5Script.h"
@@ -142,6 +144,33 @@ TEST_F(KeyLevelScene, LevelSixOpensItsThreeDoorsAndSeatsTheSobbingFriend) {
   EXPECT_TRUE(sob->isPlaying());
   EXPECT_FLOAT_EQ(sob->maxDistance, 12.0f);
   EXPECT_TRUE(warnings_.empty()) << warnings_.front();
+}
+
+TEST_F(KeyLevelScene, EveryKeyCanBeAimedAtFromWhereAPlayerStands) {
+  // A key buried in the furniture it lies on cannot be taken: the aim ray meets the furniture
+  // first. From eye height, 1.2 m away on one of eight sides, some ray must meet the key itself.
+  constexpr float kEye = 25.45f + 1.6f;
+  constexpr float kAway = 1.2f;
+  for (const KeyLevel& lv : kKeyLevels) {
+    LoadSeeded(lv.level, 1);
+    for (const char* spot : lv.spots) Key(lv.level, spot)->SetActive(true);
+    engine::Physics& physics = engine::Physics::Of(*e_);
+    physics.SyncTransforms();
+    for (const char* spot : lv.spots) {
+      engine::GameObject* key = Key(lv.level, spot);
+      const glm::vec3 target = key->transform().position();
+      bool seen = false;
+      for (int side = 0; side < 8 && !seen; ++side) {
+        const float a = static_cast<float>(side) * 0.785398f;
+        const glm::vec3 eye(target.x + kAway * std::sin(a), kEye, target.z + kAway * std::cos(a));
+        engine::RaycastHit hit;
+        if (physics.Raycast(engine::Ray{eye, glm::normalize(target - eye)}, 2.5f, &hit)) {
+          seen = hit.gameObject == key;
+        }
+      }
+      EXPECT_TRUE(seen) << "level " << lv.level << ": the key at " << spot << " is out of reach";
+    }
+  }
 }
 
 // ---- the directors on a scene of their own ---------------------------------------------------
