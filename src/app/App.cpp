@@ -20,6 +20,7 @@
 #include "engine/render/MaterialLibrary.h"
 #include "engine/ui/UiInputActions.h"
 #include "game/GameSetup.h"
+#include "game/bot/AutoplayBot.h"
 #include "sdk/ads/AdNetwork.h"
 #include "kit/fps/FpsInputActions.h"
 #include "kit/touch/TouchInputActions.h"
@@ -78,7 +79,6 @@ int Run(const Options& o) {
     std::fputs(UsageText(), stdout);
     return 0;
   }
-  if (o.autoplay) return Fail("--autoplay: the player bot comes with the levels; not in this build yet");
 
   const fs::path assets = FindAssets(o);
   if (!fs::exists(assets / "scenes" / "build.json")) {
@@ -225,6 +225,7 @@ int Run(const Options& o) {
   };
   e.AddSystem(engine::FramePhase::InputFeed,
               [&] { script.Apply(e, e.time().realtimeSinceStartup()); });
+  if (o.autoplay) game::bot::AutoplayBot::Install(e);
   platform->KeepScreenAwake(true);
   while (!limitReached() && !e.quitRequested()) {
     if (!platform->PumpEvents(e)) {

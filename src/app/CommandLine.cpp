@@ -168,6 +168,11 @@ bool ParseCommandLine(int argc, const char* const* argv, Options& out, std::stri
       return false;
     }
   }
+  if (out.autoplay && !out.input.empty()) {
+    // Two drivers would fight over one player; a bot run replays from its trace's input lines.
+    error = "--autoplay plays by itself; give it or --input, not both";
+    return false;
+  }
   return true;
 }
 

@@ -325,4 +325,6 @@ void RegisterFpsInputActions(engine::InputScript& script) {
   script.RegisterAction("walk", std::move(walk));
 }
 
+bool WalkUnderWay(engine::Engine& e) { return e.Singleton<WalkBot>().active; }
+
 }  // namespace kit::fps

@@ -1,6 +1,7 @@
 #pragma once
 
 namespace engine {
+class Engine;
 class InputScript;
 }
 
@@ -24,5 +25,9 @@ namespace kit::fps {
 ///     new walk replaces one still under way.
 /// A target missing at its time, no player, or no path is logged as a warning.
 void RegisterFpsInputActions(engine::InputScript& script);
+
+/// True while a "walk" begun in this engine is still steering the player (it has neither
+/// arrived nor given up); read by the built-in player bot to know when a leg is over.
+bool WalkUnderWay(engine::Engine& engine);
 
 }  // namespace kit::fps
