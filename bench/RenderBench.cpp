@@ -1,8 +1,9 @@
 // Rendering cost of a gameplay-sized view: a house of 12 rooms (static walls, floors and
-// ceilings), 150 props, 3 characters of 15 parts, 8 lights, fog and 100 UI quads, drawn at
-// 1280 × 720 into a hidden context on the software rasteriser with two threads. Targets: 60
-// frames per second or more, at most 200 draw calls. GREASEPAINT_RENDER_BENCH_PNG=FILE saves the
-// last frame for a look.
+// ceilings), 150 props, 3 walking characters of 60 body parts in 6 materials (as the clown is
+// built), 8 lights, fog and 100 UI quads, drawn at 1280 × 720 into a hidden context on the
+// software rasteriser with two threads. Targets: 60 frames per second or more, at most 150 draw
+// calls. The argument turns the merging of characters off (0) or on (1).
+// GREASEPAINT_RENDER_BENCH_PNG=FILE saves the last frame for a look.
 #include <cmath>
 #include <cstdlib>
 #include <ctime>
@@ -12,6 +13,7 @@
 
 #include <benchmark/benchmark.h>
 
+#include "engine/anim/Animator.h"
 #include "engine/core/Engine.h"
 #include "engine/platform/Platform.h"
 #include "engine/render/Camera.h"
@@ -116,26 +118,49 @@ class HouseScene {
         }
       }
     }
-    // Three characters of 15 parts each, moving every frame.
-    auto skin = mat("Skin", {0.9f, 0.8f, 0.7f});
-    auto cloth = mat("Cloth", {0.7f, 0.1f, 0.1f});
+    // Three characters on a humanoid rig, 60 parts in 6 materials each, walking.
+    const std::shared_ptr<Material> looks[] = {
+        mat("StripeA", {0.7f, 0.1f, 0.1f}),  mat("StripeB", {0.9f, 0.85f, 0.7f}),
+        mat("Red", {0.8f, 0.05f, 0.05f}),    mat("White", {0.95f, 0.95f, 0.9f}),
+        mat("Black", {0.05f, 0.05f, 0.05f}), mat("Hair", {0.9f, 0.4f, 0.1f})};
+    const char* partShapes[] = {"Capsule", "Sphere", "Cylinder", "Box"};
     for (int i = 0; i < 3; ++i) {
       GameObject* root = e_.CreateObject("Character");
       root->transform().SetPosition({-4.0f + 4.0f * i, 0, 4.0f + 2.0f * i});
       characters_.push_back(root);
-      engine::Transform* tr = &root->transform();
-      Part("Capsule", cloth, {0, 1.1f, 0}, {0.5f, 0.45f, 0.35f}, false, tr);
-      Part("Sphere", skin, {0, 1.75f, 0}, glm::vec3(0.3f), false, tr);
-      Part("Cone", cloth, {0, 2.0f, 0}, {0.25f, 0.3f, 0.25f}, false, tr);
-      for (int s = -1; s <= 1; s += 2) {
-        Part("Capsule", cloth, {0.3f * s, 1.2f, 0}, {0.14f, 0.3f, 0.14f}, false, tr);
-        Part("Capsule", skin, {0.3f * s, 0.85f, 0}, {0.12f, 0.25f, 0.12f}, false, tr);
-        Part("Sphere", skin, {0.3f * s, 0.65f, 0}, glm::vec3(0.1f), false, tr);
-        Part("Capsule", cloth, {0.12f * s, 0.55f, 0}, {0.16f, 0.3f, 0.16f}, false, tr);
-        Part("Capsule", cloth, {0.12f * s, 0.2f, 0}, {0.14f, 0.22f, 0.14f}, false, tr);
-        Part("Box", cloth, {0.12f * s, 0.03f, 0.05f}, {0.12f, 0.06f, 0.25f}, false, tr);
-        Part("Sphere", skin, {0.09f * s, 1.8f, 0.13f}, glm::vec3(0.05f), false, tr);
+      std::vector<engine::Transform*> bones;
+      const auto bone = [&](const char* name, engine::Transform* parent, glm::vec3 at) {
+        GameObject* go = e_.CreateObject(name, parent);
+        go->transform().SetLocalPosition(at);
+        bones.push_back(&go->transform());
+        return &go->transform();
+      };
+      engine::Transform* hips = bone("Hips", &root->transform(), {0, 1.0f, 0});
+      engine::Transform* spine = bone("Spine", hips, {0, 0.1f, 0});
+      engine::Transform* chest = bone("Chest", spine, {0, 0.2f, 0});
+      engine::Transform* neck = bone("Neck", chest, {0, 0.25f, 0});
+      bone("Head", neck, {0, 0.08f, 0});
+      for (float side : {-1.0f, 1.0f}) {
+        const bool left = side < 0;
+        engine::Transform* upperArm =
+            bone(left ? "LeftUpperArm" : "RightUpperArm", chest, {side * 0.2f, 0.22f, 0});
+        engine::Transform* lowerArm =
+            bone(left ? "LeftLowerArm" : "RightLowerArm", upperArm, {0, -0.3f, 0});
+        bone(left ? "LeftHand" : "RightHand", lowerArm, {0, -0.27f, 0});
+        engine::Transform* upperLeg =
+            bone(left ? "LeftUpperLeg" : "RightUpperLeg", hips, {side * 0.1f, -0.04f, 0});
+        engine::Transform* lowerLeg =
+            bone(left ? "LeftLowerLeg" : "RightLowerLeg", upperLeg, {0, -0.45f, 0});
+        bone(left ? "LeftFoot" : "RightFoot", lowerLeg, {0, -0.43f, 0});
       }
+      for (int p = 0; p < 60; ++p) {
+        engine::Transform* on = bones[static_cast<size_t>(p) % bones.size()];
+        const float k = static_cast<float>(p / static_cast<int>(bones.size()));
+        Part(partShapes[p % 4], looks[p % 6], {0.03f * k, -0.06f * k, 0.02f * k},
+             glm::vec3(0.12f - 0.02f * k), false, on);
+      }
+      auto* animator = root->AddComponent<engine::Animator>();
+      animator->defaultState = i == 1 ? "Run" : "Walk";
     }
     GameObject* settings = e_.CreateObject("RenderSettings");
     auto* rs = settings->AddComponent<engine::RenderSettings>();
@@ -192,6 +217,7 @@ class HouseScene {
 };
 
 void BM_RenderGameplayView(benchmark::State& state) {
+  const bool mergeCharacters = state.range(0) != 0;
   setenv("LP_NUM_THREADS", "2", 1);  // before the context exists
   engine::WindowOptions o;
   o.width = 1280;
@@ -213,6 +239,7 @@ void BM_RenderGameplayView(benchmark::State& state) {
       state.SkipWithError(error.c_str());
       return;
     }
+    renderer->mergeCharacters = mergeCharacters;
     HouseScene scene(e);
     scene.Build();
     int frame = 0;
@@ -242,6 +269,7 @@ void BM_RenderGameplayView(benchmark::State& state) {
         (processCpu() - cpuStart) / static_cast<double>(std::max<int64_t>(state.iterations(), 1));
     state.counters["triangles"] = renderer->stats().triangles;
     state.counters["static_batches"] = renderer->stats().staticBatches;
+    state.counters["merged_characters"] = renderer->stats().characters;
     state.counters["objects"] = static_cast<double>(e.objectCount());
     state.SetLabel(renderer->contextDescription());
     if (const char* png = std::getenv("GREASEPAINT_RENDER_BENCH_PNG")) {
@@ -249,6 +277,12 @@ void BM_RenderGameplayView(benchmark::State& state) {
     }
   }
 }
-BENCHMARK(BM_RenderGameplayView)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(3.0);
+BENCHMARK(BM_RenderGameplayView)
+    ->ArgName("merged")
+    ->Arg(0)
+    ->Arg(1)
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime()
+    ->MinTime(3.0);
 
 }  // namespace

@@ -13,6 +13,7 @@ layout(location = 0) in vec3 aPosition;
 layout(location = 1) in vec3 aNormal;
 layout(location = 2) in vec2 aUv;
 layout(location = 3) in vec4 aColor;
+layout(location = 4) in float aBone;  // a merged character's vertex: the bone it follows
 uniform mat4 uModel;
 uniform mat4 uViewProj;
 uniform mat3 uNormalMatrix;
@@ -28,6 +29,9 @@ uniform vec4 uLightColor[8];  // linear rgb times intensity, w: range
 uniform vec3 uCamPos;
 uniform vec4 uFog;            // x: on, y: start, z: 1 / (end - start)
 uniform vec3 uFogColor;
+uniform int uSkinned;           // 1: each vertex follows uBones[aBone] instead of uModel
+uniform mat4 uBones[24];
+uniform mat3 uBoneNormals[24];  // inverse transposes of uBones
 #ifdef GREASEPAINT_TEXTURED
 out vec2 vUv;
 out vec4 vScale;  // multiplies the texel: lit colour faded by fog; alpha
@@ -36,10 +40,17 @@ out vec3 vAdd;    // added after: emission faded by fog, plus the fog colour
 out vec4 vColor;  // the finished colour
 #endif
 void main() {
-  vec4 world = uModel * vec4(aPosition, 1.0);
+  mat4 model = uModel;
+  mat3 normalMatrix = uNormalMatrix;
+  if (uSkinned != 0) {
+    int bone = int(aBone + 0.5);
+    model = uBones[bone];
+    normalMatrix = uBoneNormals[bone];
+  }
+  vec4 world = model * vec4(aPosition, 1.0);
   vec3 lit = vec3(1.0);
   if (uLit != 0) {
-    vec3 n = normalize(uNormalMatrix * aNormal);
+    vec3 n = normalize(normalMatrix * aNormal);
     vec3 light = uAmbient;
     for (int i = 0; i < uLightCount; ++i) {
       vec3 l;

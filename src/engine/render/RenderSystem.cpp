@@ -13,6 +13,7 @@
 #include <glm/gtc/matrix_transform.hpp>
 #include <glm/gtc/type_ptr.hpp>
 
+#include "engine/anim/Animator.h"
 #include "engine/core/Engine.h"
 #include "engine/render/Camera.h"
 #include "engine/render/GlApi.h"
@@ -38,6 +39,8 @@ constexpr float kMaxStaticEdge =
     1.5f;  // metres; merged triangles are split down to this for lighting
 /// Opaque draws handed to a software rasteriser at a time.
 constexpr int kDrawsPerFlush = 8;
+/// Transforms one merged character draw can follow (the shader's uBones array).
+constexpr size_t kMaxCharacterBones = 24;
 
 /// The vertex every scene draw uses.
 struct Vertex {
@@ -82,7 +85,22 @@ struct Frustum {
 
 struct SceneUniforms {
   GLint model, viewProj, normalMatrix, texST, tex, baseColor, emission, ambient, lit, lightCount,
-      lightPos, lightDir, lightColor, camPos, fog, fogColor;
+      lightPos, lightDir, lightColor, camPos, fog, fogColor, skinned, bones, boneNormals;
+};
+
+/// A merged character's vertex: the scene vertex in the space of the transform it follows.
+struct CharacterVertex {
+  glm::vec3 position;
+  glm::vec3 normal;
+  glm::vec2 uv;
+  glm::vec4 color;
+  float bone;
+};
+
+/// The transforms a merged character draw follows this frame.
+struct BonePalette {
+  std::vector<glm::mat4> bones;
+  std::vector<glm::mat3> normals;
 };
 
 /// One thing to draw in a camera's pass.
@@ -97,6 +115,7 @@ struct DrawItem {
   bool mirrored;        // negative scale: the winding flips
   bool overlay;         // a later material of the same renderer: drawn over its own surface
   GLuint elements = 0;  // the index buffer to draw from, when not the vertex array's own
+  const BonePalette* palette = nullptr;  // a merged character: vertices follow these bones
 };
 
 }  // namespace
@@ -162,6 +181,45 @@ struct RenderSystem::Impl {
   uint64_t staticSignature = 0;
   int mergedRenderers = 0;
 
+  // ---- merged characters ----
+  /// What a merged body part looked like when it was merged; any change leaves it out for good.
+  struct CharacterPart {
+    const MeshRenderer* renderer = nullptr;
+    const Transform* parent = nullptr;
+    const Mesh* mesh = nullptr;
+    uint64_t meshVersion = 0;
+    const Material* material = nullptr;
+    glm::vec3 position{0.0f}, scale{1.0f};
+    glm::quat rotation{1, 0, 0, 0};
+    size_t components = 0;
+  };
+  /// One material's merged parts.
+  struct CharacterGroup {
+    std::shared_ptr<Material> material;
+    GpuSlot gpu;
+    GLsizei indexCount = 0;
+    std::vector<Bounds> slotBounds;  // per bone, in its space
+    std::vector<bool> slotUsed;
+    Bounds bounds;  // this frame's, in world space
+  };
+  struct Character {
+    const GameObject* owner = nullptr;
+    uint64_t seen = 0;  // frame it was last gathered in
+    bool off = false;   // drawn part by part from now on (bones mirrored unlike each other)
+    std::vector<CharacterPart> parts;  // merged now, in gathering order
+    std::unordered_map<const MeshRenderer*, size_t> partIndex;
+    std::vector<MeshRenderer*> candidates;  // this frame's mergeable parts, in gathering order
+    std::vector<const Transform*> candidateSlots;
+    std::unordered_set<const MeshRenderer*> changed;  // changed once: drawn on their own
+    std::vector<const Transform*> slots;              // the transforms parts hang from
+    std::vector<std::unique_ptr<CharacterGroup>> groups;
+    BonePalette palette;
+    bool mirrored = false;
+  };
+  std::unordered_map<const Animator*, std::unique_ptr<Character>> characters;
+  std::vector<Character*> drawnCharacters;
+  bool mergeCharacters = true;
+
   std::vector<DrawItem> opaque, transparent;
   std::vector<Vertex> scratch;
   std::vector<glm::vec3> skinPositions, skinNormals;
@@ -170,6 +228,7 @@ struct RenderSystem::Impl {
   ~Impl() {
     if (!ready || !SDL_GL_GetCurrentContext()) return;  // the context and its objects are gone
     for (auto& b : batches) FreeBatch(*b);
+    for (auto& [key, c] : characters) FreeCharacter(*c);
     Free(ui.gl);
     Free(white.gpu.gl);
     if (dot) Free(dot->gpu.gl);
@@ -255,7 +314,8 @@ struct RenderSystem::Impl {
       p.u = {u("uModel"),      u("uViewProj"),   u("uNormalMatrix"), u("uTexST"),
              u("uTex"),        u("uBaseColor"),  u("uEmission"),     u("uAmbient"),
              u("uLit"),        u("uLightCount"), u("uLightPos"),     u("uLightDir"),
-             u("uLightColor"), u("uCamPos"),     u("uFog"),          u("uFogColor")};
+             u("uLightColor"), u("uCamPos"),     u("uFog"),          u("uFogColor"),
+             u("uSkinned"),    u("uBones"),      u("uBoneNormals")};
     }
     uiProgram = Link(shaders::kUiVertex, shaders::kUiFragment, error);
     if (!uiProgram) return false;
@@ -393,7 +453,11 @@ struct RenderSystem::Impl {
     particles.clear();
     lights.clear();
     settings = nullptr;
-    std::function<void(const GameObject&)> visit = [&](const GameObject& go) {
+    std::function<void(const GameObject&, Character*)> visit = [&](const GameObject& go,
+                                                                   Character* character) {
+      if (mergeCharacters) {
+        if (const auto* animator = go.GetComponent<Animator>()) character = CharacterFor(*animator);
+      }
       for (const auto& c : go.components()) {
         Component* comp = c.get();
         auto* b = dynamic_cast<Behaviour*>(comp);
@@ -402,7 +466,7 @@ struct RenderSystem::Impl {
           if (!mr->mesh || mr->materials.empty()) continue;
           if (go.isStatic() && IsMergeable(*mr)) {
             statics.push_back(mr);
-          } else {
+          } else if (!character || !TakePart(*character, go, *mr)) {
             meshes.push_back(mr);
           }
         } else if (auto* cam = dynamic_cast<Camera*>(b)) {
@@ -419,12 +483,12 @@ struct RenderSystem::Impl {
       }
       for (const Transform* child : go.transform().children()) {
         const GameObject& cg = child->gameObject();
-        if (cg.activeInHierarchy() && !cg.isDestroying()) visit(cg);
+        if (cg.activeInHierarchy() && !cg.isDestroying()) visit(cg, character);
       }
     };
     for (Scene* scene : {&engine->activeScene(), &engine->survivingScene()}) {
       for (GameObject* root : scene->rootObjects()) {
-        if (root->activeInHierarchy() && !root->isDestroying()) visit(*root);
+        if (root->activeInHierarchy() && !root->isDestroying()) visit(*root, nullptr);
       }
     }
     std::stable_sort(cameras.begin(), cameras.end(),
@@ -436,6 +500,214 @@ struct RenderSystem::Impl {
       if (!m || m->transparent) return false;
     }
     return true;
+  }
+
+  // ---- merged characters --------------------------------------------------------------------
+  //
+  // A character (an object with an Animator) is drawn as one mesh per material: its plain body
+  // parts are baked into the space of the transform each hangs from (its bone) and follow that
+  // transform in the vertex shader. A part is plain when its object holds nothing but the mesh
+  // renderer, with one shared opaque material. A part that changes in any way after it was
+  // merged (deactivated, disabled, destroyed, moved on its bone, given another mesh, material or
+  // component, or its own material copy) leaves the merge for as long as the character is shown
+  // and is drawn on its own; the rest is merged again without it.
+
+  Character* CharacterFor(const Animator& animator) {
+    auto& slot = characters[&animator];
+    if (!slot || slot->owner != &animator.gameObject()) {
+      if (slot) FreeCharacter(*slot);
+      slot = std::make_unique<Character>();
+      slot->owner = &animator.gameObject();
+    }
+    Character* c = slot.get();
+    if (c->seen != stats.frame) {
+      c->seen = stats.frame;
+      c->candidates.clear();
+      c->candidateSlots.clear();
+    }
+    return c->off ? nullptr : c;
+  }
+
+  static CharacterPart PartState(const GameObject& go, const MeshRenderer& mr) {
+    const Transform& t = go.transform();
+    CharacterPart p;
+    p.renderer = &mr;
+    p.parent = t.parent();
+    p.mesh = mr.mesh.get();
+    p.meshVersion = mr.mesh->version();
+    p.material = mr.materials.size() == 1 ? mr.materials[0].get() : nullptr;
+    p.position = t.localPosition();
+    p.rotation = t.localRotation();
+    p.scale = t.localScale();
+    p.components = go.components().size();
+    return p;
+  }
+
+  static bool SameState(const CharacterPart& a, const CharacterPart& b) {
+    return a.parent == b.parent && a.mesh == b.mesh && a.meshVersion == b.meshVersion &&
+           a.material == b.material && a.position == b.position && a.rotation == b.rotation &&
+           a.scale == b.scale && a.components == b.components;
+  }
+
+  /// Takes a mesh renderer below a character into its merge when it is a plain body part;
+  /// false leaves it to be drawn on its own.
+  bool TakePart(Character& c, const GameObject& go, MeshRenderer& mr) {
+    if (c.changed.count(&mr) || &go == c.owner) return false;
+    const CharacterPart state = PartState(go, mr);
+    const auto known = c.partIndex.find(&mr);
+    const bool plain = state.parent && state.material && !state.material->transparent &&
+                       !mr.hasOwnMaterial() && state.components == 2 &&  // Transform, renderer
+                       state.scale.x * state.scale.y * state.scale.z > 0.0f;
+    if (known != c.partIndex.end() && (!plain || !SameState(c.parts[known->second], state))) {
+      c.changed.insert(&mr);
+      return false;
+    }
+    if (!plain) return false;
+    if (std::find(c.candidateSlots.begin(), c.candidateSlots.end(), state.parent) ==
+        c.candidateSlots.end()) {
+      if (c.candidateSlots.size() == kMaxCharacterBones) return false;
+      c.candidateSlots.push_back(state.parent);
+    }
+    c.candidates.push_back(&mr);
+    return true;
+  }
+
+  void FreeCharacter(Character& c) {
+    for (auto& g : c.groups) Free(g->gpu.gl);
+    c.groups.clear();
+  }
+
+  /// Bakes the character's parts of this frame into one mesh per material.
+  void BuildCharacter(Character& c) {
+    std::unordered_set<const MeshRenderer*> now(c.candidates.begin(), c.candidates.end());
+    for (const CharacterPart& p : c.parts) {
+      if (!now.count(p.renderer)) c.changed.insert(p.renderer);  // gone since: keep it out
+    }
+    FreeCharacter(c);
+    c.parts.clear();
+    c.partIndex.clear();
+    c.slots.clear();
+    std::unordered_map<const Material*, size_t> groupOf;
+    std::vector<std::vector<CharacterVertex>> vertices;
+    std::vector<std::vector<uint32_t>> indices;
+    for (MeshRenderer* mr : c.candidates) {
+      const CharacterPart state = PartState(mr->gameObject(), *mr);
+      c.partIndex[mr] = c.parts.size();
+      c.parts.push_back(state);
+      auto slotIt = std::find(c.slots.begin(), c.slots.end(), state.parent);
+      const auto slot = static_cast<size_t>(slotIt - c.slots.begin());
+      if (slotIt == c.slots.end()) c.slots.push_back(state.parent);
+      auto [it, fresh] = groupOf.try_emplace(state.material, c.groups.size());
+      if (fresh) {
+        auto g = std::make_unique<CharacterGroup>();
+        g->material = mr->materials[0].ptr;
+        c.groups.push_back(std::move(g));
+        vertices.emplace_back();
+        indices.emplace_back();
+      }
+      CharacterGroup& g = *c.groups[it->second];
+      std::vector<CharacterVertex>& v = vertices[it->second];
+      std::vector<uint32_t>& idx = indices[it->second];
+      if (g.slotBounds.size() < kMaxCharacterBones) {
+        g.slotBounds.resize(kMaxCharacterBones);
+        g.slotUsed.resize(kMaxCharacterBones, false);
+      }
+      // The part's place on its bone, built as its transform builds it.
+      const glm::mat4 local = glm::translate(glm::mat4(1.0f), state.position) *
+                              glm::mat4_cast(state.rotation) *
+                              glm::scale(glm::mat4(1.0f), state.scale);
+      const glm::mat3 normalLocal = glm::inverseTranspose(glm::mat3(local));
+      const Mesh& mesh = *state.mesh;
+      Interleave(mesh, scratch);
+      const auto base = static_cast<uint32_t>(v.size());
+      for (const Vertex& s : scratch) {
+        const glm::vec3 p = glm::vec3(local * glm::vec4(s.position, 1.0f));
+        // Not normalised: the shader normalises after the bone's normal matrix, as it does
+        // after the part's own.
+        v.push_back({p, normalLocal * s.normal, s.uv, s.color, static_cast<float>(slot)});
+        Bounds& b = g.slotBounds[slot];
+        b = g.slotUsed[slot] ? Bounds{glm::min(b.min, p), glm::max(b.max, p)} : Bounds{p, p};
+        g.slotUsed[slot] = true;
+      }
+      for (size_t i = 0; i + 2 < mesh.indices.size(); i += 3) {
+        if (mesh.indices[i] >= scratch.size() || mesh.indices[i + 1] >= scratch.size() ||
+            mesh.indices[i + 2] >= scratch.size()) {
+          continue;
+        }
+        for (int k = 0; k < 3; ++k) idx.push_back(base + mesh.indices[i + k]);
+      }
+    }
+    for (size_t i = 0; i < c.groups.size(); ++i) {
+      CharacterGroup& g = *c.groups[i];
+      MakeArrays(g.gpu, sizeof(CharacterVertex),
+                 {{0, 3, offsetof(CharacterVertex, position)},
+                  {1, 3, offsetof(CharacterVertex, normal)},
+                  {2, 2, offsetof(CharacterVertex, uv)},
+                  {3, 4, offsetof(CharacterVertex, color)},
+                  {4, 1, offsetof(CharacterVertex, bone)}});
+      gl.BufferData(kArrayBuffer,
+                    static_cast<GLsizeiptr>(vertices[i].size() * sizeof(CharacterVertex)),
+                    vertices[i].data(), kStaticDraw);
+      gl.BufferData(kElementArrayBuffer,
+                    static_cast<GLsizeiptr>(indices[i].size() * sizeof(uint32_t)),
+                    indices[i].data(), kStaticDraw);
+      gl.BindVertexArray(0);
+      g.indexCount = static_cast<GLsizei>(indices[i].size());
+    }
+  }
+
+  /// After gathering: merges characters whose parts changed, poses every merged character's
+  /// bones for this frame and forgets characters no longer shown.
+  void UpdateCharacters() {
+    drawnCharacters.clear();
+    for (auto it = characters.begin(); it != characters.end();) {
+      Character& c = *it->second;
+      if (c.seen != stats.frame || !mergeCharacters) {  // hidden, destroyed or merging off
+        FreeCharacter(c);
+        it = characters.erase(it);
+        continue;
+      }
+      ++it;
+      if (c.off) continue;
+      bool same = c.candidates.size() == c.parts.size();
+      for (size_t i = 0; same && i < c.parts.size(); ++i) {
+        same = c.parts[i].renderer == c.candidates[i];
+      }
+      if (!same) BuildCharacter(c);
+      if (c.parts.empty()) continue;
+      c.palette.bones.resize(c.slots.size());
+      c.palette.normals.resize(c.slots.size());
+      int mirrored = 0;
+      for (size_t s = 0; s < c.slots.size(); ++s) {
+        const glm::mat4& m = c.slots[s]->localToWorldMatrix();
+        c.palette.bones[s] = m;
+        c.palette.normals[s] = glm::inverseTranspose(glm::mat3(m));
+        if (glm::determinant(glm::mat3(m)) < 0.0f) ++mirrored;
+      }
+      if (mirrored != 0 && mirrored != static_cast<int>(c.slots.size())) {
+        // One winding per draw: bones mirrored unlike each other are drawn part by part.
+        c.off = true;
+        for (MeshRenderer* mr : c.candidates) meshes.push_back(mr);
+        FreeCharacter(c);
+        c.parts.clear();
+        c.partIndex.clear();
+        continue;
+      }
+      c.mirrored = mirrored != 0;
+      for (auto& g : c.groups) {
+        bool any = false;
+        for (size_t s = 0; s < c.slots.size(); ++s) {
+          if (!g->slotUsed[s]) continue;
+          const Bounds b = TransformBounds(g->slotBounds[s], c.palette.bones[s]);
+          g->bounds =
+              any ? Bounds{glm::min(g->bounds.min, b.min), glm::max(g->bounds.max, b.max)} : b;
+          any = true;
+        }
+      }
+      ++stats.characters;
+      stats.characterParts += static_cast<int>(c.parts.size());
+      drawnCharacters.push_back(&c);
+    }
   }
 
   // ---- static merging -----------------------------------------------------------------------
@@ -675,6 +947,12 @@ struct RenderSystem::Impl {
     const glm::vec3 emission = glm::clamp(m.activeEmission(), 0.0f, 1.0f);
     gl.Uniform3fv(su.emission, 1, glm::value_ptr(emission));
     gl.Uniform1i(su.lit, m.lit ? 1 : 0);
+    gl.Uniform1i(su.skinned, d.palette ? 1 : 0);
+    if (d.palette) {
+      const auto n = static_cast<GLsizei>(d.palette->bones.size());
+      gl.UniformMatrix4fv(su.bones, n, kFalse, glm::value_ptr(d.palette->bones[0]));
+      gl.UniformMatrix3fv(su.boneNormals, n, kFalse, glm::value_ptr(d.palette->normals[0]));
+    }
     if (textured) {
       gl.ActiveTexture(kTexture0);
       gl.BindTexture(kTexture2D, TextureFor(m.mainTexture.get()));
@@ -819,7 +1097,8 @@ struct RenderSystem::Impl {
     opaque.clear();
     transparent.clear();
     const auto add = [&](const Material* m, GLuint vao, GLsizei count, const glm::mat4& model,
-                         const Bounds& b, int order, bool mirrored, bool overlay) {
+                         const Bounds& b, int order, bool mirrored, bool overlay,
+                         const BonePalette* palette = nullptr) {
       if (!m || count == 0 || !frustum.Sees(b)) return;
       if (occlusion.Hides(b)) {
         ++stats.occluded;
@@ -829,7 +1108,7 @@ struct RenderSystem::Impl {
       // transparent ones by their centre.
       const float distance = m->transparent ? glm::length(b.center() - eye)
                                             : glm::length(glm::clamp(eye, b.min, b.max) - eye);
-      DrawItem d{m, vao, count, model, b, order, distance, mirrored, overlay};
+      DrawItem d{m, vao, count, model, b, order, distance, mirrored, overlay, 0, palette};
       (m->transparent ? transparent : opaque).push_back(d);
     };
     for (const auto& batch : batches) AddBatch(*batch, frustum, eye);
@@ -859,6 +1138,12 @@ struct RenderSystem::Impl {
         add(sk->materials[m].get(), sk->gpu.gl.vertexArray,
             static_cast<GLsizei>(sk->mesh->indices.size()), glm::mat4(1.0f), b, sk->sortingOrder,
             false, m > 0);
+      }
+    }
+    for (const Character* c : drawnCharacters) {
+      for (const auto& g : c->groups) {
+        add(g->material.get(), g->gpu.gl.vertexArray, g->indexCount, glm::mat4(1.0f), g->bounds, 0,
+            c->mirrored, false, &c->palette);
       }
     }
     (void)cam;
@@ -1110,6 +1395,7 @@ struct RenderSystem::Impl {
     uiUploaded = false;
 
     Gather();
+    UpdateCharacters();
     UpdateStaticBatches(merge);
     SkinAll();
 
@@ -1156,6 +1442,7 @@ RenderSystem* RenderSystem::Find(Engine& e) {
 void RenderSystem::Render() {
   if (!impl_->ready) return;
   impl_->occlusionOn = occlusionCulling;
+  impl_->mergeCharacters = mergeCharacters;
   impl_->Frame(staticBatching);
 }
 

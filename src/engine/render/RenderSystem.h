@@ -17,6 +17,8 @@ struct RenderStats {
   int staticRenderers = 0;  ///< static mesh renderers folded into them
   int uiBatches = 0;
   int occluded = 0;  ///< draws skipped because nearer static surfaces certainly hide them
+  int characters = 0;      ///< characters whose body parts were drawn merged
+  int characterParts = 0;  ///< body parts folded into those merged draws
   uint64_t frame = 0;  ///< frames drawn since install
 };
 
@@ -53,6 +55,9 @@ class RenderSystem {
   bool staticBatching = true;
   /// Skips draws whose bounds are certainly hidden behind big static surfaces (on by default).
   bool occlusionCulling = true;
+  /// Draws each character's rigid body parts (plain mesh renderers below its Animator) as one
+  /// bone-skinned mesh per material (on by default); off draws every part on its own.
+  bool mergeCharacters = true;
 
  private:
   struct Impl;
