@@ -8,6 +8,7 @@
 
 #include "engine/audio/SoundBank.h"
 #include "engine/core/Engine.h"
+#include "engine/nav/NavMeshBuilder.h"
 #include "engine/render/MaterialLibrary.h"
 #include "engine/scene/SceneLoader.h"
 #include "game/GameSetup.h"
@@ -95,5 +96,29 @@ void BM_GameplayFrame(benchmark::State& state) {
   state.counters["objects"] = CountObjects(e->activeScene());
 }
 BENCHMARK(BM_GameplayFrame)->Arg(1)->Arg(5)->ArgName("level")->Unit(benchmark::kMicrosecond);
+
+/// Building the navigation mesh of a level's world from scratch, as the first load of a launch
+/// does (the engine's cache is emptied each time): level 1 on the default cells, level 5 (the
+/// clown house and its yard) on the finer cells its 1 m doorways need. Target ≤ 20 ms.
+void BM_NavMeshBuildGameplayWorld(benchmark::State& state) {
+  auto e = MakeGameEngine(static_cast<int>(state.range(0)));
+  e->scenes().LoadNow("2_Gameplay");
+  e->Step(1.0 / 60.0);
+  auto& builder = engine::NavMeshBuilder::Of(*e);
+  size_t polygons = 0;
+  for (auto _ : state) {
+    builder.ClearCache();
+    builder.Rebuild();
+    polygons = builder.mesh() ? 1 : 0;
+    benchmark::DoNotOptimize(polygons);
+  }
+  state.counters["cell_cm"] = builder.settings.cellSize * 100.0f;
+  state.counters["cached"] = builder.lastBuildWasCached() ? 1 : 0;
+}
+BENCHMARK(BM_NavMeshBuildGameplayWorld)
+    ->Arg(1)
+    ->Arg(5)
+    ->ArgName("level")
+    ->Unit(benchmark::kMillisecond);
 
 }  // namespace
