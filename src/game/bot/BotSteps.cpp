@@ -173,14 +173,7 @@ std::string AimMeets(engine::Engine& e) {
 }  // namespace
 
 engine::GameObject* FindActive(engine::Engine& e, const std::string& nameOrPath) {
-  std::string path = nameOrPath;
-  if (!path.empty() && path.front() == '/') path.erase(0, 1);
-  const size_t slash = path.find('/');
-  if (slash == std::string::npos) return e.Find(path);
-  engine::GameObject* root = e.Find(path.substr(0, slash));
-  if (!root) return nullptr;
-  engine::Transform* t = root->transform().Find(path.substr(slash + 1));
-  return t && t->gameObject().activeInHierarchy() ? &t->gameObject() : nullptr;
+  return kit::fps::FindInputTarget(e, nameOrPath);
 }
 
 engine::GameObject* FindPlayer(engine::Engine& e) {

@@ -51,17 +51,6 @@ std::string NeedsTarget(const nlohmann::json& j) {
   return {};
 }
 
-/// An active object by name, or by path from a root object ("Hall/Door", "/Hall/Door").
-engine::GameObject* FindTarget(engine::Engine& e, const std::string& name) {
-  std::string path = name;
-  if (!path.empty() && path.front() == '/') path.erase(0, 1);
-  const size_t slash = path.find('/');
-  if (slash == std::string::npos) return e.Find(path);
-  engine::GameObject* root = e.Find(path.substr(0, slash));
-  if (!root) return nullptr;
-  engine::Transform* t = root->transform().Find(path.substr(slash + 1));
-  return t && t->gameObject().activeInHierarchy() ? &t->gameObject() : nullptr;
-}
 
 engine::GameObject* FindPlayer(engine::Engine& e) {
   for (engine::GameObject* go : e.FindGameObjectsWithTag("Player")) {
@@ -173,7 +162,7 @@ struct WalkBot {
     Install(e);
     if (active) Stop(e);
     targetName = j["target"].get<std::string>();
-    engine::GameObject* goal = FindTarget(e, targetName);
+    engine::GameObject* goal = FindInputTarget(e, targetName);
     if (!goal) {
       e.log().Warning("walk: no active object named '" + targetName + "'");
       return;
@@ -287,7 +276,7 @@ void RegisterFpsInputActions(engine::InputScript& script) {
   aim.validate = NeedsTarget;
   aim.begin = [](engine::Engine& e, const nlohmann::json& j) {
     const std::string name = j["target"].get<std::string>();
-    engine::GameObject* goal = FindTarget(e, name);
+    engine::GameObject* goal = FindInputTarget(e, name);
     if (!goal) {
       e.log().Warning("aim: no active object named '" + name + "'");
       return;
@@ -323,6 +312,17 @@ void RegisterFpsInputActions(engine::InputScript& script) {
     e.Singleton<WalkBot>().Begin(e, j);
   };
   script.RegisterAction("walk", std::move(walk));
+}
+
+engine::GameObject* FindInputTarget(engine::Engine& e, const std::string& name) {
+  std::string path = name;
+  if (!path.empty() && path.front() == '/') path.erase(0, 1);
+  const size_t slash = path.find('/');
+  if (slash == std::string::npos) return e.Find(path);
+  engine::GameObject* root = e.Find(path.substr(0, slash));
+  if (!root) return nullptr;
+  engine::Transform* t = root->transform().Find(path.substr(slash + 1));
+  return t && t->gameObject().activeInHierarchy() ? &t->gameObject() : nullptr;
 }
 
 bool WalkUnderWay(engine::Engine& e) { return e.Singleton<WalkBot>().active; }

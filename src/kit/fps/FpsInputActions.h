@@ -1,7 +1,10 @@
 #pragma once
 
+#include <string>
+
 namespace engine {
 class Engine;
+class GameObject;
 class InputScript;
 }
 
@@ -25,6 +28,10 @@ namespace kit::fps {
 ///     new walk replaces one still under way.
 /// A target missing at its time, no player, or no path is logged as a warning.
 void RegisterFpsInputActions(engine::InputScript& script);
+
+/// The active object an input action names: a name, or a path from a root object ("Hall/Door",
+/// "/Hall/Door"); null when there is none or it is inactive.
+engine::GameObject* FindInputTarget(engine::Engine& engine, const std::string& nameOrPath);
 
 /// True while a "walk" begun in this engine is still steering the player (it has neither
 /// arrived nor given up); read by the built-in player bot to know when a leg is over.
