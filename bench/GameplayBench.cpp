@@ -1,6 +1,7 @@
 // The gameplay scene "2_Gameplay" on the game's own assets: loading it (systems, interface,
 // player, clown, markers, world and all eight level roots), target ≤ 50 ms; and one headless
 // frame of a level with the player, the clown and the interface, target ≤ 0.5 ms.
+#include <filesystem>
 #include <memory>
 #include <string>
 
@@ -116,6 +117,32 @@ void BM_NavMeshBuildGameplayWorld(benchmark::State& state) {
   state.counters["cached"] = builder.lastBuildWasCached() ? 1 : 0;
 }
 BENCHMARK(BM_NavMeshBuildGameplayWorld)
+    ->Arg(1)
+    ->Arg(5)
+    ->ArgName("level")
+    ->Unit(benchmark::kMillisecond);
+
+/// The same mesh read back from the cache folder, as every launch after the first does: the
+/// memory cache emptied, the file read, checked and handed to the library.
+void BM_NavMeshLoadGameplayWorldFromDisk(benchmark::State& state) {
+  auto e = MakeGameEngine(static_cast<int>(state.range(0)));
+  const std::filesystem::path dir =
+      std::filesystem::temp_directory_path() / "greasepaint-bench-navcache";
+  std::filesystem::remove_all(dir);
+  auto& builder = engine::NavMeshBuilder::Of(*e);
+  builder.cacheDir = dir.string();
+  e->scenes().LoadNow("2_Gameplay");
+  e->Step(1.0 / 60.0);
+  builder.mesh();  // the first launch: built and written
+  for (auto _ : state) {
+    builder.ClearCache();
+    builder.Rebuild();
+    benchmark::DoNotOptimize(builder.mesh());
+  }
+  if (!builder.lastBuildWasLoaded()) state.SkipWithError("the mesh was built, not loaded");
+  std::filesystem::remove_all(dir);
+}
+BENCHMARK(BM_NavMeshLoadGameplayWorldFromDisk)
     ->Arg(1)
     ->Arg(5)
     ->ArgName("level")

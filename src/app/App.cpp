@@ -17,6 +17,7 @@
 #include "engine/render/Texture.h"
 #include "app/RoomActors.h"
 #include "app/TestRoom.h"
+#include "engine/nav/NavMeshBuilder.h"
 #include "engine/render/MaterialLibrary.h"
 #include "engine/ui/UiInputActions.h"
 #include "game/GameSetup.h"
@@ -117,6 +118,8 @@ int Run(const Options& o) {
   std::unique_ptr<engine::Platform> platform;
   engine::Engine e(std::move(services), config);
   game::InstallGameModules(e);
+  // Navigation meshes are kept across launches: a level's first load then reads its mesh.
+  if (!dataDir.empty()) engine::NavMeshBuilder::Of(e).cacheDir = (dataDir / "cache").string();
   // The simulated ad network answers by the --ads profile (checked by the command line).
   sdk::ads::AdNetwork::Of(e).SetProfile(
       sdk::ads::ParseProfile(o.ads).value_or(sdk::ads::Profile::Fill));

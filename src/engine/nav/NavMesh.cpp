@@ -4,11 +4,13 @@
 #include <atomic>
 #include <cmath>
 #include <cstddef>
+#include <cstring>
 #include <limits>
 #include <system_error>
 #include <thread>
 #include <vector>
 
+#include <DetourAlloc.h>
 #include <DetourCommon.h>
 #include <DetourNavMeshBuilder.h>
 #include <Recast.h>
@@ -343,6 +345,116 @@ bool NavMesh::Build(const NavGeometry& geometry, const NavMeshSettings& s, std::
   if (added == 0) {
     impl_ = std::make_unique<Impl>();
     return Fail(error, "no walkable surface");
+  }
+  impl_->query = dtAllocNavMeshQuery();
+  if (!impl_->query || dtStatusFailed(impl_->query->init(impl_->mesh, 4096))) {
+    impl_ = std::make_unique<Impl>();
+    return Fail(error, "could not set up path queries");
+  }
+  impl_->BuildGraph();
+  return true;
+}
+
+namespace {
+
+constexpr uint32_t kSaveMagic = 0x4e41564du;  // "NAVM"
+constexpr uint32_t kSaveVersion = 1;
+
+uint64_t Fnv(const uint8_t* data, size_t size) {
+  uint64_t h = 1469598103934665603ull;
+  for (size_t i = 0; i < size; ++i) h = (h ^ data[i]) * 1099511628211ull;
+  return h;
+}
+
+template <typename T>
+void Put(std::vector<uint8_t>& out, const T& value) {
+  const auto* p = reinterpret_cast<const uint8_t*>(&value);
+  out.insert(out.end(), p, p + sizeof(T));
+}
+
+template <typename T>
+bool Take(const std::vector<uint8_t>& in, size_t& at, T* value) {
+  if (in.size() - at < sizeof(T)) return false;
+  std::memcpy(value, in.data() + at, sizeof(T));
+  at += sizeof(T);
+  return true;
+}
+
+}  // namespace
+
+// Layout: magic, version, payload size, payload checksum, then the payload: the settings, the
+// library's mesh parameters, the tile count and each tile as (size, bytes) in slot order.
+std::vector<uint8_t> NavMesh::Save() const {
+  std::vector<uint8_t> payload;
+  if (!impl_->mesh) return payload;
+  const dtNavMesh& m = *impl_->mesh;
+  Put(payload, settings_);
+  Put(payload, *m.getParams());
+  std::vector<const dtMeshTile*> tiles;
+  for (int i = 0; i < m.getMaxTiles(); ++i) {
+    const dtMeshTile* tile = m.getTile(i);
+    if (tile && tile->header && tile->dataSize > 0) tiles.push_back(tile);
+  }
+  Put(payload, static_cast<uint32_t>(tiles.size()));
+  for (const dtMeshTile* tile : tiles) {
+    Put(payload, static_cast<uint32_t>(tile->dataSize));
+    payload.insert(payload.end(), tile->data, tile->data + tile->dataSize);
+  }
+  std::vector<uint8_t> out;
+  Put(out, kSaveMagic);
+  Put(out, kSaveVersion);
+  Put(out, static_cast<uint64_t>(payload.size()));
+  Put(out, Fnv(payload.data(), payload.size()));
+  out.insert(out.end(), payload.begin(), payload.end());
+  return out;
+}
+
+bool NavMesh::Load(const std::vector<uint8_t>& bytes, std::string* error) {
+  impl_ = std::make_unique<Impl>();
+  size_t at = 0;
+  uint32_t magic = 0, version = 0;
+  uint64_t size = 0, sum = 0;
+  if (!Take(bytes, at, &magic) || !Take(bytes, at, &version) || !Take(bytes, at, &size) ||
+      !Take(bytes, at, &sum) || magic != kSaveMagic) {
+    return Fail(error, "not a saved navigation mesh");
+  }
+  if (version != kSaveVersion) return Fail(error, "a saved navigation mesh of another version");
+  if (size != bytes.size() - at || Fnv(bytes.data() + at, bytes.size() - at) != sum) {
+    return Fail(error, "the saved navigation mesh is damaged");
+  }
+  NavMeshSettings s;
+  dtNavMeshParams np{};
+  uint32_t tileCount = 0;
+  if (!Take(bytes, at, &s) || !Take(bytes, at, &np) || !Take(bytes, at, &tileCount)) {
+    return Fail(error, "the saved navigation mesh is damaged");
+  }
+  settings_ = s;
+  impl_->extents[0] = impl_->extents[2] = 2.0f;
+  impl_->extents[1] = s.agentHeight;
+  impl_->mesh = dtAllocNavMesh();
+  if (!impl_->mesh || dtStatusFailed(impl_->mesh->init(&np))) {
+    impl_ = std::make_unique<Impl>();
+    return Fail(error, "could not set up the navigation mesh");
+  }
+  for (uint32_t i = 0; i < tileCount; ++i) {
+    uint32_t tileSize = 0;
+    if (!Take(bytes, at, &tileSize) || tileSize == 0 || bytes.size() - at < tileSize) {
+      impl_ = std::make_unique<Impl>();
+      return Fail(error, "the saved navigation mesh is damaged");
+    }
+    auto* data = static_cast<unsigned char*>(dtAlloc(tileSize, DT_ALLOC_PERM));
+    if (!data) {
+      impl_ = std::make_unique<Impl>();
+      return Fail(error, "out of memory for the navigation mesh");
+    }
+    std::memcpy(data, bytes.data() + at, tileSize);
+    at += tileSize;
+    if (dtStatusFailed(impl_->mesh->addTile(data, static_cast<int>(tileSize), DT_TILE_FREE_DATA,
+                                            0, nullptr))) {
+      dtFree(data);
+      impl_ = std::make_unique<Impl>();
+      return Fail(error, "the navigation mesh refused its saved data");
+    }
   }
   impl_->query = dtAllocNavMeshQuery();
   if (!impl_->query || dtStatusFailed(impl_->query->init(impl_->mesh, 4096))) {

@@ -48,6 +48,12 @@ class NavMesh {
   /// Builds from walkable geometry; false (with `error` filled) when nothing walkable was found
   /// or the library refused the data. An empty mesh answers every query with "not on the mesh".
   bool Build(const NavGeometry& geometry, const NavMeshSettings& settings, std::string* error);
+  /// The built mesh as bytes (settings and the library's tiles, with a checksum); empty for an
+  /// empty mesh. Load of these bytes gives a mesh that answers every query the same.
+  std::vector<uint8_t> Save() const;
+  /// Takes a mesh saved by Save; false (and an empty mesh) for bytes that are cut short, damaged,
+  /// from another format version or that the library refuses.
+  bool Load(const std::vector<uint8_t>& bytes, std::string* error);
   bool empty() const;
   const NavMeshSettings& settings() const { return settings_; }
   size_t polygonCount() const;

@@ -2,6 +2,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <string>
 #include <unordered_map>
 
 #include "engine/nav/NavMesh.h"
@@ -22,6 +23,9 @@ class NavMeshBuilder {
 
   /// Sizes used for the next build (a change takes effect on the next Rebuild()).
   NavMeshSettings settings;
+  /// A folder where builds are also kept across launches (empty: in memory only). A build found
+  /// there is loaded instead of built; a damaged or unreadable file is built again and replaced.
+  std::string cacheDir;
 
   /// The current mesh, built now when the active scene changed or Rebuild() was asked for.
   /// Never null; empty when the scene has no walkable static geometry.
@@ -36,6 +40,8 @@ class NavMeshBuilder {
   /// Milliseconds the last mesh() that rebuilt spent (gather + hash + build or cache hit).
   double lastBuildMilliseconds() const { return lastBuildMs_; }
   bool lastBuildWasCached() const { return lastCached_; }
+  /// Whether the last mesh() that rebuilt loaded its mesh from cacheDir.
+  bool lastBuildWasLoaded() const { return lastLoaded_; }
   /// Drops every kept build (the current mesh stays).
   void ClearCache() { cache_.clear(); }
 
@@ -46,6 +52,7 @@ class NavMeshBuilder {
   bool dirty_ = true;
   double lastBuildMs_ = 0.0;
   bool lastCached_ = false;
+  bool lastLoaded_ = false;
   std::unordered_map<uint64_t, std::shared_ptr<const NavMesh>> cache_;
 };
 

@@ -1,3 +1,10 @@
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include <unistd.h>
+
 #include <glm/gtc/matrix_transform.hpp>
 #include <gtest/gtest.h>
 
@@ -82,6 +89,85 @@ TEST(NavMeshBuilderTest, AMeshOfSeveralTilesIsJoinedAcrossTheirSeamsAndBuildsThe
   EXPECT_EQ(a.polygonCount(), b.polygonCount());
   EXPECT_EQ(a.DebugTriangles(), b.DebugTriangles());
   EXPECT_EQ(a.FindPath({-20, 0, -4}, {20, 0, -4}), b.FindPath({-20, 0, -4}, {20, 0, -4}));
+}
+
+TEST(NavMeshBuilderTest, ASavedMeshLoadsAsTheSameMeshAndDamagedBytesAreRefused) {
+  const NavGeometry g = LongHall();
+  NavMesh built;
+  ASSERT_TRUE(built.Build(g, {}, nullptr));
+  const std::vector<uint8_t> bytes = built.Save();
+  NavMesh loaded;
+  std::string error;
+  ASSERT_TRUE(loaded.Load(bytes, &error)) << error;
+  EXPECT_EQ(loaded.polygonCount(), built.polygonCount());
+  EXPECT_EQ(loaded.DebugTriangles(), built.DebugTriangles());
+  for (const auto& [from, to] : {std::pair{glm::vec3{-20, 0, -4}, glm::vec3{20, 0, -4}},
+                                 std::pair{glm::vec3{-40, 0, 4}, glm::vec3{40, 0, 4}}}) {
+    EXPECT_EQ(loaded.FindPath(from, to), built.FindPath(from, to));
+  }
+  EXPECT_EQ(loaded.Nearest({3, 0.5f, 1}).polygon, built.Nearest({3, 0.5f, 1}).polygon);
+
+  struct Damage {
+    const char* what;
+    std::vector<uint8_t> bytes;
+  };
+  std::vector<Damage> damaged{{"nothing", {}},
+                              {"cut short", {bytes.begin(), bytes.begin() + bytes.size() / 2}},
+                              {"one byte changed", bytes},
+                              {"another kind of file", bytes}};
+  damaged[2].bytes[bytes.size() - 40] ^= 0x5a;
+  damaged[3].bytes[0] ^= 0xff;
+  for (const Damage& d : damaged) {
+    NavMesh m;
+    error.clear();
+    EXPECT_FALSE(m.Load(d.bytes, &error)) << d.what;
+    EXPECT_FALSE(error.empty()) << d.what;
+    EXPECT_TRUE(m.empty()) << d.what;
+    EXPECT_TRUE(m.FindPath({-20, 0, -4}, {20, 0, -4}).empty()) << d.what;
+  }
+}
+
+TEST(NavMeshBuilderTest, ACacheFolderKeepsBuildsAcrossLaunchesAndADamagedFileIsBuiltAgain) {
+  const std::filesystem::path dir = std::filesystem::temp_directory_path() /
+                                    ("greasepaint-navcache-" + std::to_string(::getpid()));
+  std::filesystem::remove_all(dir);
+  // One launch: an engine of its own on the same content and folder.
+  const auto launch = [&dir](std::vector<std::string>* warnings = nullptr) {
+    auto w = std::make_unique<WalledFloor>();
+    if (warnings) {
+      w->e->log().AddSink([warnings](LogLevel level, std::string_view line) {
+        if (level == LogLevel::Warning) warnings->emplace_back(line);
+      });
+    }
+    NavMeshBuilder& b = NavMeshBuilder::Of(*w->e);
+    b.cacheDir = dir.string();
+    const std::vector<glm::vec3> path = b.mesh()->FindPath({-5, 0, 6}, {5, 0, 6});
+    return std::pair{b.lastBuildWasLoaded(), path};
+  };
+  const auto [firstLoaded, firstPath] = launch();
+  EXPECT_FALSE(firstLoaded);
+  ASSERT_FALSE(firstPath.empty());
+  std::vector<std::filesystem::path> files;
+  for (const auto& entry : std::filesystem::directory_iterator(dir)) files.push_back(entry.path());
+  ASSERT_EQ(files.size(), 1u) << "one file per build, nothing left half written";
+
+  const auto [secondLoaded, secondPath] = launch();
+  EXPECT_TRUE(secondLoaded);
+  EXPECT_EQ(secondPath, firstPath);
+
+  {
+    std::fstream f(files[0], std::ios::in | std::ios::out | std::ios::binary);
+    f.seekp(-20, std::ios::end);
+    f.put('\x7f');
+  }
+  std::vector<std::string> warnings;
+  const auto [damagedLoaded, damagedPath] = launch(&warnings);
+  EXPECT_FALSE(damagedLoaded);
+  EXPECT_EQ(damagedPath, firstPath);
+  ASSERT_EQ(warnings.size(), 1u);
+  EXPECT_NE(warnings[0].find("damaged"), std::string::npos) << warnings[0];
+  EXPECT_TRUE(launch().first) << "the damaged file was replaced";
+  std::filesystem::remove_all(dir);
 }
 
 }  // namespace
