@@ -6,6 +6,7 @@
 #include "game/bot/LevelRoutes.h"
 #include "game/core/GameManager.h"
 #include "game/core/PlayerPrefs.h"
+#include "kit/fps/FpsInputActions.h"
 #include "sdk/ads/AdNetwork.h"
 
 namespace game::bot {
@@ -26,7 +27,7 @@ constexpr double kLevelListRetry = 8.0;
 constexpr double kSettle = 0.1;
 
 bool Shown(engine::Engine& e, const std::string& nameOrPath) {
-  return FindActive(e, nameOrPath) != nullptr;
+  return kit::fps::FindInputTarget(e, nameOrPath) != nullptr;
 }
 
 }  // namespace

@@ -114,7 +114,7 @@ std::string Refuge(engine::Engine& e, int level, const glm::vec3& from, const st
   int bestSeen = 1 << 30;
   float bestLength = 1e9f;
   for (const std::string& place : places) {
-    engine::GameObject* go = FindActive(e, place);
+    engine::GameObject* go = kit::fps::FindInputTarget(e, place);
     if (!go) continue;
     bool partial = false;
     const std::vector<glm::vec3> corners =
@@ -148,7 +148,7 @@ bool AtHidingPlace(engine::Engine& e, int level, const glm::vec3& at) {
   std::vector<std::string> places(std::begin(kHidingPlaces), std::end(kHidingPlaces));
   if (level >= 6) places.emplace_back(kSouthWingRefuge);
   for (const std::string& place : places) {
-    engine::GameObject* go = FindActive(e, place);
+    engine::GameObject* go = kit::fps::FindInputTarget(e, place);
     if (go && FlatDistance(at, go->transform().position()) < kRefugeReach) return true;
   }
   return false;
@@ -156,7 +156,7 @@ bool AtHidingPlace(engine::Engine& e, int level, const glm::vec3& at) {
 
 /// What the player's aim ray meets, for a warning: ", the aim meets <path> at 1.2 m".
 std::string AimMeets(engine::Engine& e) {
-  engine::GameObject* player = FindPlayer(e);
+  engine::GameObject* player = kit::fps::FindInputPlayer(e);
   auto* look = player ? player->GetComponent<kit::fps::FirstPersonLook>() : nullptr;
   engine::Camera* view = look ? look->ViewCamera() : nullptr;
   if (!view) return {};
@@ -172,20 +172,10 @@ std::string AimMeets(engine::Engine& e) {
 
 }  // namespace
 
-engine::GameObject* FindActive(engine::Engine& e, const std::string& nameOrPath) {
-  return kit::fps::FindInputTarget(e, nameOrPath);
-}
-
-engine::GameObject* FindPlayer(engine::Engine& e) {
-  for (engine::GameObject* go : e.FindGameObjectsWithTag("Player")) {
-    if (go->GetComponent<kit::fps::FirstPersonController>()) return go;
-  }
-  return nullptr;
-}
 
 std::vector<const engine::GameObject*> Party(engine::Engine& e) {
   std::vector<const engine::GameObject*> party;
-  if (engine::GameObject* player = FindPlayer(e)) party.push_back(player);
+  if (engine::GameObject* player = kit::fps::FindInputPlayer(e)) party.push_back(player);
   if (engine::GameObject* friendKid = e.Find("L8Friend")) party.push_back(friendKid);
   return party;
 }
@@ -195,13 +185,13 @@ float FlatDistance(const glm::vec3& a, const glm::vec3& b) {
 }
 
 bool PlayerInControl(engine::Engine& e) {
-  engine::GameObject* player = FindPlayer(e);
+  engine::GameObject* player = kit::fps::FindInputPlayer(e);
   if (!player) return false;
   auto* controller = player->GetComponent<kit::fps::FirstPersonController>();
   auto* look = player->GetComponent<kit::fps::FirstPersonLook>();
   return controller && controller->isActiveAndEnabled() && !controller->playerFrozen && look &&
          look->isActiveAndEnabled() && look->lookEnabled &&
-         FindActive(e, "UI/MobileControls/SafeArea/MoveStick") != nullptr;
+         kit::fps::FindInputTarget(e, "UI/MobileControls/SafeArea/MoveStick") != nullptr;
 }
 
 bool InSouthWing(const glm::vec3& p) {
@@ -278,8 +268,8 @@ Step Leg(std::string target, LegOptions options) {
   return {
       "walk to " + target, [=](BotContext& c) {
         engine::Engine& e = c.engine;
-        engine::GameObject* goal = FindActive(e, target);
-        engine::GameObject* player = FindPlayer(e);
+        engine::GameObject* goal = kit::fps::FindInputTarget(e, target);
+        engine::GameObject* player = kit::fps::FindInputPlayer(e);
         if (!goal || !player) {
           e.log().Warning("autoplay: no active '" + target + "' (or no player) to walk to");
           return StepStatus::Failed;
@@ -464,7 +454,7 @@ bool Opened(engine::Engine&, engine::GameObject& go) {
 }
 
 bool Taken(engine::Engine& e, engine::GameObject& go) {
-  const engine::GameObject* player = FindPlayer(e);
+  const engine::GameObject* player = kit::fps::FindInputPlayer(e);
   return !go.activeInHierarchy() || (player && IsWithin(&go, *player));
 }
 
@@ -481,7 +471,7 @@ Step Use(std::string target, UseDone done, const std::string& standAt) {
   return {"use " + target, [s, target, walkTo, done = std::move(done)](BotContext& c) {
             engine::Engine& e = c.engine;
             if (!s->object) {
-              engine::GameObject* go = FindActive(e, target);
+              engine::GameObject* go = kit::fps::FindInputTarget(e, target);
               if (!go) {
                 e.log().Warning("autoplay: no active '" + target + "' to use");
                 return StepStatus::Failed;
@@ -528,7 +518,7 @@ Step Click(std::string target, double timeout) {
   auto since = std::make_shared<double>(-1.0);
   return {"click " + target, [=](BotContext& c) {
             if (*since < 0.0) *since = c.now;
-            if (FindActive(c.engine, target)) {
+            if (kit::fps::FindInputTarget(c.engine, target)) {
               c.input.Give({{"do", "click"}, {"target", target}});
               return StepStatus::Done;
             }

@@ -36,10 +36,8 @@ struct Step {
 };
 using Route = std::vector<Step>;
 
-// Queries the steps and routes share. Names are object names (the first active one) or paths
-// from a root object ("Player/MainCamera/WindowAim").
-engine::GameObject* FindActive(engine::Engine& e, const std::string& nameOrPath);
-engine::GameObject* FindPlayer(engine::Engine& e);
+// Queries the steps and routes share. Objects are found as the input actions find them
+// (kit::fps::FindInputTarget, kit::fps::FindInputPlayer), so the bot and its inputs agree.
 /// The player, plus the friend who follows it in the last level.
 std::vector<const engine::GameObject*> Party(engine::Engine& e);
 float FlatDistance(const glm::vec3& a, const glm::vec3& b);

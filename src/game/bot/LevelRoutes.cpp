@@ -6,6 +6,7 @@
 #include "engine/core/Engine.h"
 #include "game/bot/BotInput.h"
 #include "game/core/GameManager.h"
+#include "kit/fps/FpsInputActions.h"
 #include "kit/fps/SwingDoor.h"
 
 namespace game::bot {
@@ -13,7 +14,7 @@ namespace game::bot {
 namespace {
 
 bool Shown(engine::Engine& e, const std::string& nameOrPath) {
-  return FindActive(e, nameOrPath) != nullptr;
+  return kit::fps::FindInputTarget(e, nameOrPath) != nullptr;
 }
 
 std::function<bool(engine::Engine&)> IsShown(std::string nameOrPath) {

@@ -52,12 +52,6 @@ std::string NeedsTarget(const nlohmann::json& j) {
 }
 
 
-engine::GameObject* FindPlayer(engine::Engine& e) {
-  for (engine::GameObject* go : e.FindGameObjectsWithTag("Player")) {
-    if (go->GetComponent<FirstPersonController>() || go->GetComponent<FirstPersonLook>()) return go;
-  }
-  return nullptr;
-}
 
 /// The bounds of an object's shown meshes: its own renderer's, else those of the renderers below
 /// it; false when it has none.
@@ -167,7 +161,7 @@ struct WalkBot {
       e.log().Warning("walk: no active object named '" + targetName + "'");
       return;
     }
-    engine::GameObject* who = FindPlayer(e);
+    engine::GameObject* who = FindInputPlayer(e);
     auto* controller = who ? who->GetComponent<FirstPersonController>() : nullptr;
     if (!controller) {
       e.log().Warning(
@@ -281,7 +275,7 @@ void RegisterFpsInputActions(engine::InputScript& script) {
       e.log().Warning("aim: no active object named '" + name + "'");
       return;
     }
-    engine::GameObject* who = FindPlayer(e);
+    engine::GameObject* who = FindInputPlayer(e);
     auto* look = who ? who->GetComponent<FirstPersonLook>() : nullptr;
     if (!look) {
       e.log().Warning(
@@ -323,6 +317,13 @@ engine::GameObject* FindInputTarget(engine::Engine& e, const std::string& name) 
   if (!root) return nullptr;
   engine::Transform* t = root->transform().Find(path.substr(slash + 1));
   return t && t->gameObject().activeInHierarchy() ? &t->gameObject() : nullptr;
+}
+
+engine::GameObject* FindInputPlayer(engine::Engine& e) {
+  for (engine::GameObject* go : e.FindGameObjectsWithTag("Player")) {
+    if (go->GetComponent<FirstPersonController>() || go->GetComponent<FirstPersonLook>()) return go;
+  }
+  return nullptr;
 }
 
 bool WalkUnderWay(engine::Engine& e) { return e.Singleton<WalkBot>().active; }

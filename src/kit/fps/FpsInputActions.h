@@ -33,6 +33,10 @@ void RegisterFpsInputActions(engine::InputScript& script);
 /// "/Hall/Door"); null when there is none or it is inactive.
 engine::GameObject* FindInputTarget(engine::Engine& engine, const std::string& nameOrPath);
 
+/// The player the actions act on: the first active object tagged "Player" with a
+/// FirstPersonController or FirstPersonLook; null when there is none.
+engine::GameObject* FindInputPlayer(engine::Engine& engine);
+
 /// True while a "walk" begun in this engine is still steering the player (it has neither
 /// arrived nor given up); read by the built-in player bot to know when a leg is over.
 bool WalkUnderWay(engine::Engine& engine);

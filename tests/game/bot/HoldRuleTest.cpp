@@ -12,6 +12,7 @@
 #include "game/bot/BotSteps.h"
 #include "game/bot/HoldRule.h"
 #include "game/clown/ClownHandler.h"
+#include "kit/fps/FpsInputActions.h"
 
 namespace game::bot {
 namespace {
@@ -68,7 +69,7 @@ TEST_F(HoldRuleInTheHouse, ALegIsSafeOnlyBeyondElevenMetresOrBehindSomethingThat
 
 TEST_F(HoldRuleInTheHouse, ThePlayerOnTheLegDoesNotHideItFromTheClown) {
   PlaceClown(76.0f, -115.0f, 90.0f);
-  engine::GameObject* player = FindPlayer(*e_);
+  engine::GameObject* player = kit::fps::FindInputPlayer(*e_);
   ASSERT_NE(player, nullptr);
   player->transform().SetPosition({79.0f, kFloor, -115.0f});
   Step(1);
@@ -79,7 +80,7 @@ TEST_F(HoldRuleInTheHouse, ThePlayerOnTheLegDoesNotHideItFromTheClown) {
 
 TEST_F(HoldRuleInTheHouse, WaitingInTheOpenNearTheClownIsUnsafeAndWaitingBehindAWallIsNot) {
   PlaceClown(90.0f, -115.0f, 270.0f);
-  engine::GameObject* player = FindPlayer(*e_);
+  engine::GameObject* player = kit::fps::FindInputPlayer(*e_);
   ASSERT_NE(player, nullptr);
   player->transform().SetPosition({84.0f, kFloor, -115.0f});  // the corridor, 6 m off
   Step(1);
