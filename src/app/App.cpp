@@ -32,11 +32,6 @@ namespace fs = std::filesystem;
 
 namespace {
 
-int Fail(const std::string& message, int code = 2) {
-  std::fprintf(stderr, "greasepaint: error: %s\n", message.c_str());
-  return code;
-}
-
 /// The assets folder: --assets, $GREASEPAINT_ASSETS, "assets" next to the executable, or the
 /// source tree's folder the build was made from.
 fs::path FindAssets(const Options& o) {
@@ -75,12 +70,43 @@ class LogFile {
 
 }  // namespace
 
-int Run(const Options& o) {
-  if (o.help) {
-    std::fputs(UsageText(), stdout);
-    return 0;
+struct Session::Impl {
+  Options o;
+  SessionHooks hooks;
+  std::string error;
+
+  // Declared in the order they must outlive one another: the GL context (platform) outlives the
+  // renderer's objects inside the engine, the log file and the script outlive the engine's
+  // systems that reach them.
+  std::vector<std::string> early;  // lines from before the log exists
+  LogFile logFile;
+  engine::InputScript script;
+  std::unique_ptr<engine::Platform> platform;
+  std::unique_ptr<engine::Engine> engine;
+  engine::RenderSystem* renderer = nullptr;
+
+  // Headless runs and --dt simulate real time; a window without --dt follows the wall clock.
+  double fixedStep = 0.0;  // 0: no fixed step (--dt only takes a positive step)
+  std::chrono::steady_clock::time_point last;
+  long long frames = 0;
+  std::vector<bool> shotTaken;
+  int shotFailures = 0;
+  bool finished = false;
+
+  int Fail(const std::string& message, int code = 2) {
+    error = message;
+    std::fprintf(stderr, "greasepaint: error: %s\n", message.c_str());
+    return code;
   }
 
+  int Start();
+  bool LimitReached() const;
+  void TakeDueShots();
+  bool Frame();
+  int Finish();
+};
+
+int Session::Impl::Start() {
   const fs::path assets = FindAssets(o);
   if (!fs::exists(assets / "scenes" / "build.json")) {
     return Fail("no game assets at '" + assets.string() + "' (use --assets DIR)");
@@ -88,7 +114,6 @@ int Run(const Options& o) {
 
   // The data folder holds preferences and the log.
   fs::path dataDir = o.dataDir.empty() ? fs::path(engine::DefaultDataDir()) : fs::path(o.dataDir);
-  std::vector<std::string> early;  // lines from before the log exists
   std::error_code ec;
   if (!dataDir.empty()) fs::create_directories(dataDir, ec);
   if (dataDir.empty() || ec) {
@@ -100,10 +125,11 @@ int Run(const Options& o) {
   engine::Services services;
   if (!dataDir.empty()) {
     services.prefs = std::make_unique<engine::FilePrefStore>(
-        dataDir / "prefs.json", [&early](const std::string& line) { early.push_back(line); });
+        dataDir / "prefs.json", [this](const std::string& line) { early.push_back(line); });
   } else {
     services.prefs = std::make_unique<engine::MemoryPrefStore>();
   }
+  if (hooks.wrapPrefs) services.prefs = hooks.wrapPrefs(std::move(services.prefs));
   services.clock = std::make_unique<engine::SystemClock>();
   services.urls = std::make_unique<engine::NullUrlOpener>();
   services.reachability = o.network.value_or(engine::NetworkReachability::ReachableViaLocalAreaNetwork);
@@ -114,9 +140,8 @@ int Run(const Options& o) {
   RegisterRoomActorComponents();
   engine::Engine::Config config;
   config.assetDir = assets;
-  // Declared before the engine so the GL context outlives the renderer's objects.
-  std::unique_ptr<engine::Platform> platform;
-  engine::Engine e(std::move(services), config);
+  engine = std::make_unique<engine::Engine>(std::move(services), config);
+  engine::Engine& e = *engine;
   game::InstallGameModules(e);
   // Navigation meshes are kept across launches: a level's first load then reads its mesh.
   if (!dataDir.empty()) engine::NavMeshBuilder::Of(e).cacheDir = (dataDir / "cache").string();
@@ -124,9 +149,8 @@ int Run(const Options& o) {
   sdk::ads::AdNetwork::Of(e).SetProfile(
       sdk::ads::ParseProfile(o.ads).value_or(sdk::ads::Profile::Fill));
 
-  LogFile logFile;
   if (!dataDir.empty()) logFile.Open(dataDir / "greasepaint.log");
-  e.log().AddSink([&logFile](engine::LogLevel level, std::string_view line) {
+  e.log().AddSink([this](engine::LogLevel level, std::string_view line) {
     logFile.Write(level, line);
     if (level != engine::LogLevel::Info) {
       std::fprintf(stderr, "greasepaint: %s: %.*s\n", engine::LogLevelName(level),
@@ -134,10 +158,8 @@ int Run(const Options& o) {
     }
   });
 
-  std::string error;
   if (!o.trace.empty() && !e.trace().Open(o.trace, &error)) return Fail(error);
 
-  engine::InputScript script;
   engine::RegisterEngineInputActions(script);
   engine::RegisterUiInputActions(script);
   kit::touch::RegisterTouchInputActions(script);
@@ -163,13 +185,13 @@ int Run(const Options& o) {
   // and only follow playback in time.
   engine::RegisterSoundBank(e.assets(), 1);
   if (!o.headless) engine::AudioMixer::Of(e).OpenDevice();
-  engine::RenderSystem* renderer = nullptr;
   if (!platform->contextDescription().empty()) {
     renderer = engine::RenderSystem::Install(e, &error);
     if (!renderer) return Fail(error, 1);
     e.screen().Resize(platform->width(), platform->height());
   }
   for (const std::string& line : early) e.log().Warning(line);
+  early.clear();
 
   for (const auto& [key, value] : o.prefs) {
     if (const int* i = std::get_if<int>(&value)) {
@@ -180,6 +202,7 @@ int Run(const Options& o) {
       e.prefs().SetString(key, std::get<std::string>(value));
     }
   }
+  if (hooks.beforeFirstScene) hooks.beforeFirstScene(e, *platform);
 
   try {
     if (fs::exists(assets / "materials.json")) {
@@ -196,60 +219,70 @@ int Run(const Options& o) {
     return Fail(err.what());
   }
 
-  // Headless runs and --dt simulate real time; a window without --dt follows the wall clock.
-  // 0: no fixed step (--dt only takes a positive step).
-  const double fixedStep = o.dt ? *o.dt : (o.headless ? 1.0 / 60.0 : 0.0);
-  using Clock = std::chrono::steady_clock;
-  auto last = Clock::now();
-  long long frames = 0;
-  std::vector<bool> shotTaken(o.screenshots.size(), false);
-  const auto limitReached = [&] {
-    if (o.frames && frames >= *o.frames) return true;
-    if (o.seconds && e.time().realtimeSinceStartup() + 1e-9 >= *o.seconds) return true;
-    // A headless run with screenshots and no other limit ends after its last picture.
-    if (o.headless && !o.frames && !o.seconds && !o.screenshots.empty()) {
-      return std::all_of(shotTaken.begin(), shotTaken.end(), [](bool t) { return t; });
-    }
-    return false;
-  };
-  int shotFailures = 0;
-  const auto takeDueShots = [&] {
-    for (size_t i = 0; i < o.screenshots.size(); ++i) {
-      if (shotTaken[i] || e.time().realtimeSinceStartup() + 1e-9 < o.screenshots[i].at) continue;
-      shotTaken[i] = true;
-      std::string why;
-      auto picture = renderer ? renderer->ReadPixels() : nullptr;
-      if (!picture || !picture->SavePng(o.screenshots[i].file, &why)) {
-        e.log().Error("screenshot at " + std::to_string(o.screenshots[i].at) + " s: " +
-                      (picture ? why : "no renderer"));
-        ++shotFailures;
-      }
-    }
-  };
+  fixedStep = o.dt ? *o.dt : (o.headless ? 1.0 / 60.0 : 0.0);
+  last = std::chrono::steady_clock::now();
+  shotTaken.assign(o.screenshots.size(), false);
   e.AddSystem(engine::FramePhase::InputFeed,
-              [&] { script.Apply(e, e.time().realtimeSinceStartup()); });
+              [this] { script.Apply(*engine, engine->time().realtimeSinceStartup()); });
   if (o.autoplay) game::bot::AutoplayBot::Install(e);
   platform->KeepScreenAwake(true);
-  while (!limitReached() && !e.quitRequested()) {
-    if (!platform->PumpEvents(e)) {
-      e.Quit();  // the window was closed: the player quit
-      break;
-    }
-    double dt = 0.0;
-    const auto now = Clock::now();
-    if (fixedStep > 0.0) {
-      dt = fixedStep;
-    } else {
-      dt = std::chrono::duration<double>(now - last).count();
-      dt = std::min(std::max(dt, 0.0), 0.25);
-    }
-    last = now;
-    e.Step(dt);
-    takeDueShots();  // before Present: the frame just drawn is still in the back buffer
-    platform->Present();
-    logFile.Flush();
-    ++frames;
+  return 0;
+}
+
+bool Session::Impl::LimitReached() const {
+  if (o.frames && frames >= *o.frames) return true;
+  if (o.seconds && engine->time().realtimeSinceStartup() + 1e-9 >= *o.seconds) return true;
+  // A headless run with screenshots and no other limit ends after its last picture.
+  if (o.headless && !o.frames && !o.seconds && !o.screenshots.empty()) {
+    return std::all_of(shotTaken.begin(), shotTaken.end(), [](bool t) { return t; });
   }
+  return false;
+}
+
+void Session::Impl::TakeDueShots() {
+  engine::Engine& e = *engine;
+  for (size_t i = 0; i < o.screenshots.size(); ++i) {
+    if (shotTaken[i] || e.time().realtimeSinceStartup() + 1e-9 < o.screenshots[i].at) continue;
+    shotTaken[i] = true;
+    std::string why;
+    auto picture = renderer ? renderer->ReadPixels() : nullptr;
+    if (!picture || !picture->SavePng(o.screenshots[i].file, &why)) {
+      e.log().Error("screenshot at " + std::to_string(o.screenshots[i].at) + " s: " +
+                    (picture ? why : "no renderer"));
+      ++shotFailures;
+    }
+  }
+}
+
+bool Session::Impl::Frame() {
+  engine::Engine& e = *engine;
+  if (LimitReached() || e.quitRequested()) return false;
+  if (!platform->PumpEvents(e)) {
+    e.Quit();  // the window was closed: the player quit
+    return false;
+  }
+  double dt = 0.0;
+  const auto now = std::chrono::steady_clock::now();
+  if (fixedStep > 0.0) {
+    dt = fixedStep;
+  } else {
+    dt = std::chrono::duration<double>(now - last).count();
+    dt = std::min(std::max(dt, 0.0), 0.25);
+  }
+  last = now;
+  e.Step(dt);
+  TakeDueShots();  // before Present: the frame just drawn is still in the back buffer
+  platform->Present();
+  logFile.Flush();
+  if (hooks.afterFrame) hooks.afterFrame(e);
+  ++frames;
+  return true;
+}
+
+int Session::Impl::Finish() {
+  if (finished || !engine) return error.empty() ? 0 : 2;
+  finished = true;
+  engine::Engine& e = *engine;
   for (size_t i = 0; i < o.screenshots.size(); ++i) {
     if (shotTaken[i]) continue;
     e.log().Error("screenshot at " + std::to_string(o.screenshots[i].at) +
@@ -258,12 +291,32 @@ int Run(const Options& o) {
   }
   e.Shutdown();
   logFile.Flush();
-  if (shotFailures > 0 && e.fatalError().empty()) return 2;
-  if (!e.fatalError().empty()) {
-    std::fprintf(stderr, "greasepaint: error: %s\n", e.fatalError().c_str());
-    return 2;
+  if (!e.fatalError().empty()) return Fail(e.fatalError());
+  return shotFailures > 0 ? 2 : 0;
+}
+
+Session::Session(Options options, SessionHooks hooks) : impl_(std::make_unique<Impl>()) {
+  impl_->o = std::move(options);
+  impl_->hooks = std::move(hooks);
+}
+
+Session::~Session() = default;
+
+int Session::Start() { return impl_->Start(); }
+bool Session::Frame() { return impl_->Frame(); }
+int Session::Finish() { return impl_->Finish(); }
+const std::string& Session::error() const { return impl_->error; }
+
+int Run(const Options& o) {
+  if (o.help) {
+    std::fputs(UsageText(), stdout);
+    return 0;
   }
-  return 0;
+  Session session(o);
+  if (const int code = session.Start(); code != 0) return code;
+  while (session.Frame()) {
+  }
+  return session.Finish();
 }
 
 }  // namespace app
