@@ -14,9 +14,10 @@ GREASEPAINT_PACKAGES=(
   xvfb xauth
 )
 
+# Prints those of the named Debian packages that are not installed.
 greasepaint_missing_packages() {
   local missing=()
-  for p in "${GREASEPAINT_PACKAGES[@]}"; do
+  for p in "$@"; do
     if ! dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed"; then
       missing+=("$p")
     fi
@@ -24,13 +25,14 @@ greasepaint_missing_packages() {
   echo "${missing[@]:-}"
 }
 
-greasepaint_setup() {
+# Installs the named Debian packages that are missing (as root), or prints the line to do it.
+greasepaint_install() {
   if ! command -v dpkg-query >/dev/null 2>&1; then
     echo "greasepaint: this set-up script expects Debian 12 (dpkg and apt-get)." >&2
     return 1
   fi
   local missing
-  missing=$(greasepaint_missing_packages)
+  missing=$(greasepaint_missing_packages "$@")
   [ -z "$missing" ] && return 0
   if [ "$(id -u)" -eq 0 ]; then
     echo "greasepaint: installing $missing" >&2
@@ -44,6 +46,10 @@ greasepaint_setup() {
     echo "  sudo apt-get install -y --no-install-recommends $missing" >&2
     return 1
   fi
+}
+
+greasepaint_setup() {
+  greasepaint_install "${GREASEPAINT_PACKAGES[@]}"
 }
 
 if [ "${BASH_SOURCE[0]}" = "$0" ]; then

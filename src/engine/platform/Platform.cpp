@@ -6,6 +6,9 @@
 #include <SDL.h>
 
 #include "engine/platform/GlContextAttributes.h"
+#ifdef __EMSCRIPTEN__
+#include "engine/platform/Browser.h"
+#endif
 
 #include "engine/core/Engine.h"
 #include "engine/input/Input.h"
@@ -158,7 +161,13 @@ class SdlPlatform final : public Platform {
     }
     detail::RequestGlContext(o.gles);
     SDL_GL_SetAttribute(SDL_GL_DOUBLEBUFFER, 1);
+#ifdef __EMSCRIPTEN__
+    // The page sizes the canvas (browser::FitCanvas, with its own cap on the pixel ratio); SDL
+    // then speaks in CSS pixels and PixelScale maps them to the drawing buffer.
+    Uint32 flags = SDL_WINDOW_RESIZABLE;
+#else
     Uint32 flags = SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI;
+#endif
     if (gl) flags |= SDL_WINDOW_OPENGL;
     if (o.fullscreen) flags |= SDL_WINDOW_FULLSCREEN_DESKTOP;
     window_ = SDL_CreateWindow(o.title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
@@ -198,6 +207,12 @@ class SdlPlatform final : public Platform {
   bool PumpEvents(Engine& engine) override {
     Input& input = engine.input();
     if (engine_ != &engine) Bind(engine);
+#ifdef __EMSCRIPTEN__
+    // The page may have been resized, rotated or moved to a screen of another density.
+    if (context_ && browser::FitCanvas() != glm::ivec2(engine.screen().width, engine.screen().height)) {
+      SyncScreen(engine);
+    }
+#endif
     ApplyCursor(input);
     if (engine.screen().fullscreen != fullscreen_)
       SetFullscreen(engine, engine.screen().fullscreen);
@@ -313,7 +328,7 @@ class SdlPlatform final : public Platform {
     SyncScreen(engine);
     SyncDpi(engine);
     if (hasFocus_ != engine.applicationHasFocus()) engine.SetApplicationFocus(hasFocus_);
-    if (pad_) InstallRumble(engine);
+    InstallRumble(engine);
   }
 
   void SetFullscreen(Engine& engine, bool on) {
@@ -338,6 +353,9 @@ class SdlPlatform final : public Platform {
 
   glm::ivec2 DrawableSize() const {
     glm::ivec2 size{0, 0};
+#ifdef __EMSCRIPTEN__
+    if (context_) return browser::CanvasSize();
+#endif
     if (context_) {
       SDL_GL_GetDrawableSize(window_, &size.x, &size.y);
     } else {
@@ -347,6 +365,12 @@ class SdlPlatform final : public Platform {
   }
 
   void SyncScreen(Engine& engine) {
+#ifdef __EMSCRIPTEN__
+    if (context_) {
+      browser::FitCanvas();
+      engine.screen().safeAreaInsets = browser::SafeAreaInsets();
+    }
+#endif
     const glm::ivec2 size = DrawableSize();
     if (size.x > 0 && size.y > 0) engine.screen().Resize(size.x, size.y);
   }
@@ -430,10 +454,20 @@ class SdlPlatform final : public Platform {
     pad_ = nullptr;
     padId_ = -1;
     engine.input().SetGamepadConnected(false);
+    InstallRumble(engine);
   }
 
+  /// A gamepad's motors where one rumbles; in a page without one, the phone's vibration.
   void InstallRumble(Engine& engine) {
-    if (!SDL_GameControllerHasRumble(pad_)) return;
+#ifdef __EMSCRIPTEN__
+    if (!pad_ || !SDL_GameControllerHasRumble(pad_)) {
+      if (browser::CanVibrate()) {
+        Haptics::Of(engine).rumble = [](float, float, int ms) { browser::Vibrate(ms); };
+      }
+      return;
+    }
+#endif
+    if (!pad_ || !SDL_GameControllerHasRumble(pad_)) return;
     Haptics::Of(engine).rumble = [this](float low, float high, int ms) {
       if (!pad_) return;
       const auto strength = [](float v) {
@@ -486,6 +520,7 @@ std::unique_ptr<Platform> Platform::CreateDummyWindow(const WindowOptions& optio
 
 }  // namespace engine
 
+#ifndef __EMSCRIPTEN__  // a page keeps its data where it mounted its storage (Browser.cpp)
 namespace engine {
 std::string DefaultDataDir() {
   char* path = SDL_GetPrefPath("", "greasepaint");
@@ -495,3 +530,4 @@ std::string DefaultDataDir() {
   return out;
 }
 }  // namespace engine
+#endif

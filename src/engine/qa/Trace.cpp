@@ -37,6 +37,7 @@ void Trace::Write(std::string_view ev, const Fields& fields) {
     std::fwrite(text.data(), 1, text.size(), file_);
     std::fputc('\n', file_);
   }
+  if (sink_) sink_(text);
   if (capture_) captured_.push_back(std::move(text));
 }
 

@@ -2,6 +2,7 @@
 
 #include <cstdio>
 #include <filesystem>
+#include <functional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -14,7 +15,7 @@ class Time;
 
 /// The QA trace: one JSON object per line, in the order things happened, each with the frame,
 /// the scaled time `t`, the real time `rt` and the event name `ev` first. Off unless a file is
-/// opened or capture is switched on (tests read captured lines).
+/// opened, capture is switched on (tests read captured lines) or a sink is set.
 class Trace {
  public:
   using Fields = nlohmann::ordered_json;
@@ -27,9 +28,11 @@ class Trace {
   /// Writes to `file` (truncated). Returns false with a reason in `error`.
   bool Open(const std::filesystem::path& file, std::string* error);
   void SetCapture(bool on) { capture_ = on; }
+  /// Hands every line, as it is written, to `sink` as well (a page collects them); empty: none.
+  void SetSink(std::function<void(std::string_view line)> sink) { sink_ = std::move(sink); }
   void BindClock(const Time* time) { time_ = time; }
 
-  bool enabled() const { return file_ != nullptr || capture_; }
+  bool enabled() const { return file_ != nullptr || capture_ || sink_; }
   /// Appends one event; `fields` must be an object (or null for none).
   void Write(std::string_view ev, const Fields& fields = Fields::object());
   void Flush();
@@ -43,6 +46,7 @@ class Trace {
   const Time* time_ = nullptr;
   std::FILE* file_ = nullptr;
   bool capture_ = false;
+  std::function<void(std::string_view)> sink_;
   std::vector<std::string> captured_;
 };
 

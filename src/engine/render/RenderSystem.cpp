@@ -1069,12 +1069,16 @@ struct RenderSystem::Impl {
     GLsizei count = batch.indexCount;
     if (!all) {
       if (!batch.visibleIndices) gl.GenBuffers(1, &batch.visibleIndices);
-      // Bound as vertex data so the vertex array in use keeps its own index buffer; a fresh
-      // store each frame never waits on the last frame's draws.
-      gl.BindBuffer(kArrayBuffer, batch.visibleIndices);
-      gl.BufferData(kArrayBuffer, static_cast<GLsizeiptr>(batch.visible.size() * sizeof(uint32_t)),
+      // Filled as index data through the batch's own vertex array: WebGL fixes a buffer's kind
+      // at its first binding, so index data never passes through the vertex-data target. The
+      // draw binds the index buffer it uses anyway; a fresh store each frame never waits on the
+      // last frame's draws.
+      gl.BindVertexArray(batch.gpu.gl.vertexArray);
+      gl.BindBuffer(kElementArrayBuffer, batch.visibleIndices);
+      gl.BufferData(kElementArrayBuffer,
+                    static_cast<GLsizeiptr>(batch.visible.size() * sizeof(uint32_t)),
                     batch.visible.data(), kStreamDraw);
-      gl.BindBuffer(kArrayBuffer, 0);
+      gl.BindVertexArray(0);
       elements = batch.visibleIndices;
       count = static_cast<GLsizei>(batch.visible.size());
     } else {

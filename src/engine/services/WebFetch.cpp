@@ -1,0 +1,136 @@
+#include <emscripten/fetch.h>
+
+#include <algorithm>
+#include <cctype>
+#include <cstring>
+
+#include "engine/core/Engine.h"
+#include "engine/services/Web.h"
+
+// Web requests in a page: the browser's own fetch (emscripten's Fetch API over XMLHttpRequest).
+// The browser calls back between frames on the main thread; completions are handed to the game
+// in Poll, at the start of a frame, exactly as the desktop's libcurl transfers are.
+
+namespace engine {
+
+namespace {
+
+constexpr size_t kMaxBody = 8u << 20;
+constexpr unsigned kTimeoutMs = 30'000;
+
+bool IsHttp(const std::string& url) {
+  const auto starts = [&](const char* scheme) {
+    const size_t n = std::strlen(scheme);
+    return url.size() > n && std::equal(url.begin(), url.begin() + static_cast<long>(n), scheme,
+                                        [](char a, char b) { return std::tolower(a) == b; });
+  };
+  return starts("http://") || starts("https://");
+}
+
+}  // namespace
+
+struct Web::Impl {
+  struct Transfer {
+    emscripten_fetch_t* fetch = nullptr;  // null once it failed before starting
+    std::shared_ptr<WebRequest> request;
+    bool finished = false;
+    bool tooBig = false;
+  };
+  // Held by pointer: the browser's callbacks keep the address of their transfer.
+  std::vector<std::unique_ptr<Transfer>> transfers;
+
+  static void OnDone(emscripten_fetch_t* fetch) {
+    static_cast<Transfer*>(fetch->userData)->finished = true;
+  }
+  static void OnProgress(emscripten_fetch_t* fetch) {
+    auto* t = static_cast<Transfer*>(fetch->userData);
+    // The announced size where the server gives one, else what has arrived so far.
+    if (fetch->totalBytes > kMaxBody || fetch->dataOffset + fetch->numBytes > kMaxBody) {
+      t->tooBig = true;
+      t->finished = true;
+    }
+  }
+};
+
+Web& Web::Of(Engine& engine) {
+  Web& web = engine.Singleton<Web>();
+  if (!web.engine_) {
+    web.engine_ = &engine;
+    engine.AddSystem(FramePhase::InputFeed, [&web] { web.Poll(); });
+  }
+  return web;
+}
+
+Web::Web() : impl_(std::make_unique<Impl>()) {}
+
+Web::~Web() {
+  for (auto& t : impl_->transfers) {
+    if (t->fetch) emscripten_fetch_close(t->fetch);  // aborts one still in flight
+  }
+}
+
+size_t Web::inFlight() const { return impl_->transfers.size(); }
+
+std::shared_ptr<WebRequest> Web::Get(const std::string& url) {
+  auto request = std::make_shared<WebRequest>();
+  request->url = url;
+  auto transfer = std::make_unique<Impl::Transfer>();
+  transfer->request = request;
+  if (!IsHttp(url)) {
+    transfer->finished = true;  // refused at once, reported at the next poll like any failure
+  } else {
+    emscripten_fetch_attr_t attr;
+    emscripten_fetch_attr_init(&attr);
+    std::strcpy(attr.requestMethod, "GET");
+    attr.attributes = EMSCRIPTEN_FETCH_LOAD_TO_MEMORY;
+    attr.timeoutMSecs = kTimeoutMs;
+    attr.userData = transfer.get();
+    attr.onsuccess = &Impl::OnDone;
+    attr.onerror = &Impl::OnDone;
+    attr.onprogress = &Impl::OnProgress;
+    transfer->fetch = emscripten_fetch(&attr, url.c_str());
+    if (!transfer->fetch) transfer->finished = true;
+  }
+  impl_->transfers.push_back(std::move(transfer));
+  return request;
+}
+
+void Web::Poll() {
+  auto& transfers = impl_->transfers;
+  for (auto it = transfers.begin(); it != transfers.end();) {
+    Impl::Transfer& t = **it;
+    if (!t.finished) {
+      ++it;
+      continue;
+    }
+    WebRequest& r = *t.request;
+    // The browser reports a refused connection, a timeout, a blocked cross-origin read or mixed
+    // content alike: status 0 and nothing else to tell them apart.
+    const unsigned short status = t.fetch ? t.fetch->status : 0;
+    if (!t.fetch) {
+      r.networkError = true;
+      r.error = IsHttp(r.url) ? "the browser refused the request" : "Unsupported protocol";
+    } else if (t.tooBig) {
+      r.networkError = true;
+      r.error = "the response is larger than " + std::to_string(kMaxBody >> 20) + " MiB";
+    } else if (status == 0) {
+      r.networkError = true;
+      r.error = "the browser could not complete the request (network, timeout or CORS)";
+    } else {
+      r.responseCode = status;
+      r.body.assign(t.fetch->data, static_cast<size_t>(t.fetch->numBytes));
+    }
+    if (r.networkError) {
+      r.responseCode = 0;
+      r.body.clear();
+    }
+    r.done = true;
+    if (engine_ && engine_->trace().enabled()) {
+      engine_->trace().Write("http", {{"method", "GET"}, {"url", r.url}, {"status", r.responseCode}});
+    }
+    if (t.fetch) emscripten_fetch_close(t.fetch);
+    it = transfers.erase(it);
+  }
+}
+
+}  // namespace engine
