@@ -13,6 +13,7 @@ target_link_options(greasepaint PRIVATE
   -sFETCH=1
   -lidbfs.js
   -sEXIT_RUNTIME=0
+  -sEXPORTED_RUNTIME_METHODS=ccall
   # SDL's audio resumes the page's audio context on the first gesture through these helpers.
   "-sDEFAULT_LIBRARY_FUNCS_TO_INCLUDE=@${web_dir}/library-functions.json"
   "SHELL:--pre-js ${web_dir}/storage.js"

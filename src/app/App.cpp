@@ -4,6 +4,8 @@
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <deque>
+#include <limits>
 #include <filesystem>
 #include <random>
 
@@ -68,6 +70,45 @@ class LogFile {
   std::FILE* file_ = nullptr;
 };
 
+/// The frame rate a windowed run reached, for its last log line: the mean, and the slowest
+/// window of one second (where a player feels a hitch).
+class FrameRate {
+ public:
+  using TimePoint = std::chrono::steady_clock::time_point;
+
+  void Add(TimePoint now) {
+    if (frames_++ == 0) first_ = now;
+    last_ = now;
+    recent_.push_back(now);
+    while (now - recent_.front() > std::chrono::seconds(1)) {
+      recent_.pop_front();
+      slowest_ = std::min(slowest_, static_cast<int>(recent_.size()));
+    }
+  }
+
+  /// "frame rate: 59.8 fps mean over 12.0 s, 57 frames in the slowest second"; empty for a
+  /// run under two frames.
+  std::string Summary() const {
+    const double seconds = std::chrono::duration<double>(last_ - first_).count();
+    if (frames_ < 2 || seconds <= 0.0) return {};
+    char text[160];
+    std::snprintf(text, sizeof text, "frame rate: %.1f fps mean over %.1f s", (frames_ - 1) / seconds,
+                  seconds);
+    std::string out = text;
+    if (slowest_ != std::numeric_limits<int>::max()) {
+      out += ", " + std::to_string(slowest_) + " frames in the slowest second";
+    }
+    return out;
+  }
+
+ private:
+  long long frames_ = 0;
+  TimePoint first_{};
+  TimePoint last_{};
+  std::deque<TimePoint> recent_;  // the frames of the last second
+  int slowest_ = std::numeric_limits<int>::max();
+};
+
 }  // namespace
 
 struct Session::Impl {
@@ -92,6 +133,7 @@ struct Session::Impl {
   std::vector<bool> shotTaken;
   int shotFailures = 0;
   bool finished = false;
+  FrameRate frameRate;
 
   int Fail(const std::string& message, int code = 2) {
     error = message;
@@ -159,6 +201,7 @@ int Session::Impl::Start() {
   });
 
   if (!o.trace.empty() && !e.trace().Open(o.trace, &error)) return Fail(error);
+  if (hooks.engineMade) hooks.engineMade(e);
 
   engine::RegisterEngineInputActions(script);
   engine::RegisterUiInputActions(script);
@@ -202,7 +245,6 @@ int Session::Impl::Start() {
       e.prefs().SetString(key, std::get<std::string>(value));
     }
   }
-  if (hooks.beforeFirstScene) hooks.beforeFirstScene(e, *platform);
 
   try {
     if (fs::exists(assets / "materials.json")) {
@@ -270,6 +312,7 @@ bool Session::Impl::Frame() {
     dt = std::min(std::max(dt, 0.0), 0.25);
   }
   last = now;
+  if (!o.headless) frameRate.Add(now);
   e.Step(dt);
   TakeDueShots();  // before Present: the frame just drawn is still in the back buffer
   platform->Present();
@@ -289,6 +332,9 @@ int Session::Impl::Finish() {
                   " s not taken: the run ended at " + std::to_string(e.time().realtimeSinceStartup()) + " s");
     ++shotFailures;
   }
+  if (!o.headless) {
+    if (const std::string summary = frameRate.Summary(); !summary.empty()) e.log().Info(summary);
+  }
   e.Shutdown();
   logFile.Flush();
   if (!e.fatalError().empty()) return Fail(e.fatalError());
@@ -306,6 +352,7 @@ int Session::Start() { return impl_->Start(); }
 bool Session::Frame() { return impl_->Frame(); }
 int Session::Finish() { return impl_->Finish(); }
 const std::string& Session::error() const { return impl_->error; }
+engine::Engine* Session::engine() { return impl_->engine.get(); }
 
 int Run(const Options& o) {
   if (o.help) {

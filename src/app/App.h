@@ -8,7 +8,6 @@
 
 namespace engine {
 class Engine;
-class Platform;
 class PrefStore;
 }  // namespace engine
 
@@ -20,8 +19,8 @@ struct SessionHooks {
   /// Takes the preference store the run made and returns the one the engine uses (for example
   /// the same store, made durable after every write).
   std::function<std::unique_ptr<engine::PrefStore>(std::unique_ptr<engine::PrefStore>)> wrapPrefs;
-  /// Called once the engine, its platform and its trace exist, before the first scene loads.
-  std::function<void(engine::Engine&, engine::Platform&)> beforeFirstScene;
+  /// Called once the engine and its trace exist, before anything is logged or loaded.
+  std::function<void(engine::Engine&)> engineMade;
   /// Called after every frame has been presented.
   std::function<void(engine::Engine&)> afterFrame;
 };
@@ -48,6 +47,8 @@ class Session {
 
   /// The last fatal reason, one line; empty while all is well.
   const std::string& error() const;
+  /// The running engine; null before Start has made it.
+  engine::Engine* engine();
 
  private:
   struct Impl;

@@ -5,12 +5,17 @@
 
 #include <cstdio>
 #include <memory>
+#include <string>
 
 #include "app/App.h"
 #include "app/CommandLine.h"
 #include "engine/core/Engine.h"
 #include "engine/platform/Browser.h"
 #include "engine/prefs/ObservedPrefStore.h"
+#include "engine/render/RenderSystem.h"
+#include "engine/ui/Button.h"
+#include "engine/ui/RectTransform.h"
+#include "engine/ui/UiModule.h"
 
 namespace {
 
@@ -31,6 +36,43 @@ void Frame() {
 
 }  // namespace
 
+// What the page's tests ask of the running game (greasepaint.buttonAt and .stats in index.html).
+extern "C" {
+
+/// The centre of the first active, interactable button named `name` (or with that path), in
+/// drawing-buffer pixels from the canvas's top left, as "x y"; "" when no such button shows.
+EMSCRIPTEN_KEEPALIVE const char* greasepaint_qa_button(const char* name) {
+  static std::string out;
+  out.clear();
+  engine::Engine* e = session ? session->engine() : nullptr;
+  if (!e) return out.c_str();
+  auto& ui = e->Singleton<engine::UiModule>();
+  ui.Layout();
+  engine::Button* button = ui.FindButton(name);
+  engine::RectTransform* rect = button ? button->GetComponent<engine::RectTransform>() : nullptr;
+  glm::vec2 at;
+  if (rect && ui.CenterOnScreen(*rect, &at)) {
+    out = std::to_string(at.x) + " " + std::to_string(static_cast<float>(e->screen().height) - at.y);
+  }
+  return out.c_str();
+}
+
+/// The game's own counters: "frame realtime drawCalls triangles width height".
+EMSCRIPTEN_KEEPALIVE const char* greasepaint_qa_stats() {
+  static std::string out;
+  out.clear();
+  engine::Engine* e = session ? session->engine() : nullptr;
+  if (!e) return out.c_str();
+  const engine::RenderSystem* renderer = engine::RenderSystem::Find(*e);
+  const engine::RenderStats stats = renderer ? renderer->stats() : engine::RenderStats{};
+  out = std::to_string(e->time().frameCount()) + " " + std::to_string(e->time().realtimeSinceStartup()) +
+        " " + std::to_string(stats.drawCalls) + " " + std::to_string(stats.triangles) + " " +
+        std::to_string(e->screen().width) + " " + std::to_string(e->screen().height);
+  return out.c_str();
+}
+
+}  // extern "C"
+
 int main(int argc, char** argv) {
   app::Options options;
   std::string error;
@@ -47,7 +89,7 @@ int main(int argc, char** argv) {
     return std::make_unique<engine::ObservedPrefStore>(
         std::move(store), [] { engine::browser::PersistFiles(true); });
   };
-  hooks.beforeFirstScene = [](engine::Engine& e, engine::Platform&) {
+  hooks.engineMade = [](engine::Engine& e) {
     if (engine::browser::TraceWanted()) {
       e.trace().SetSink([](std::string_view line) { engine::browser::TraceLine(line); });
     }
