@@ -84,6 +84,11 @@ class Input {
   void SetCursorVisible(bool visible) { cursorVisible_ = visible; }
   CursorLockMode cursorLockState() const { return cursorLock_; }
   void SetCursorLockState(CursorLockMode mode) { cursorLock_ = mode; }
+  /// Set by a platform whose mouse players look with a locked pointer (a desktop browser): a
+  /// mouse press on the look area then locks the pointer, and the look follows the mouse until
+  /// the lock ends (the player's Escape, which the platform reports by unlocking the cursor).
+  bool pointerLockLook() const { return pointerLockLook_; }
+  void SetPointerLockLook(bool on) { pointerLockLook_ = on; }
 
   // ---- gamepad (the first one connected) ----
   bool gamepadConnected() const { return gamepadConnected_; }
@@ -168,6 +173,7 @@ class Input {
   std::vector<Touch> touches_;
   bool cursorVisible_ = true;
   CursorLockMode cursorLock_ = CursorLockMode::None;
+  bool pointerLockLook_ = false;
 
   bool gamepadConnected_ = false;
   std::array<float, kPadAxes> padDevice_{};

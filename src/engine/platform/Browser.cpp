@@ -50,6 +50,11 @@ glm::vec4 SafeAreaInsets() {
   return css * scale;
 }
 
+bool PointerLocked() {
+  EmscriptenPointerlockChangeEvent status{};
+  return emscripten_get_pointerlock_status(&status) == EMSCRIPTEN_RESULT_SUCCESS && status.isActive;
+}
+
 bool StorageAvailable() {
   return EM_ASM_INT({ return Module.greasepaintStorage && Module.greasepaintStorage.mounted ? 1 : 0; }) != 0;
 }

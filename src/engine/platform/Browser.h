@@ -26,6 +26,9 @@ glm::ivec2 CanvasSize();
 /// of Screen::safeAreaInsets: left, bottom, right, top.
 glm::vec4 SafeAreaInsets();
 
+/// Whether the browser holds the pointer locked to the canvas now.
+bool PointerLocked();
+
 /// Whether the page could mount IndexedDB storage (false in a private window that refuses it).
 bool StorageAvailable();
 /// Asks the page to copy the data folder to IndexedDB. `urgent` starts at once (a preference

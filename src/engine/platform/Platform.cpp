@@ -212,6 +212,13 @@ class SdlPlatform final : public Platform {
     if (context_ && browser::FitCanvas() != glm::ivec2(engine.screen().width, engine.screen().height)) {
       SyncScreen(engine);
     }
+    // The browser ends a pointer lock itself (the player's Escape): the game's cursor follows.
+    const bool pointerLocked = browser::PointerLocked();
+    if (pointerWasLocked_ && !pointerLocked && input.cursorLockState() == CursorLockMode::Locked) {
+      input.SetCursorLockState(CursorLockMode::None);
+      input.SetCursorVisible(true);
+    }
+    pointerWasLocked_ = pointerLocked;
 #endif
     ApplyCursor(input);
     if (engine.screen().fullscreen != fullscreen_)
@@ -324,6 +331,9 @@ class SdlPlatform final : public Platform {
   /// First pump with this engine: the screen takes the window's size, density and mode.
   void Bind(Engine& engine) {
     engine_ = &engine;
+#ifdef __EMSCRIPTEN__
+    engine.input().SetPointerLockLook(true);  // a mouse looks with the pointer locked in a page
+#endif
     engine.screen().fullscreen = fullscreen_;
     SyncScreen(engine);
     SyncDpi(engine);
@@ -492,6 +502,7 @@ class SdlPlatform final : public Platform {
   bool hasFocus_ = true;
   Engine* engine_ = nullptr;  // the engine pumped last; it outlives the platform
   bool relative_ = false;
+  bool pointerWasLocked_ = false;  // the browser held the pointer at the last pump
   bool cursorShown_ = true;
   std::vector<FingerSlot> fingers_;
   std::vector<int> releasedSlots_;

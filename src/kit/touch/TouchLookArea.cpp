@@ -39,12 +39,22 @@ void TouchLookArea::OnEnable() {
 
 void TouchLookArea::OnDisable() {
   std::erase(FeedOf(engine()).areas, this);
+  EndMouseLook();
   dragging_ = false;
   pending_ = glm::vec2(0.0f);
   VirtualInput::Of(engine()).ReleaseSource(source_);
 }
 
 void TouchLookArea::OnPointerDown(const engine::PointerEvent& e) {
+  engine::Input& in = engine().input();
+  if (e.fingerId < 0 && in.pointerLockLook()) {
+    if (!mouseLook_) {
+      mouseLook_ = true;
+      in.SetCursorLockState(engine::CursorLockMode::Locked);
+      in.SetCursorVisible(false);
+    }
+    return;
+  }
   if (dragging_) return;  // another finger already looks
   dragging_ = true;
   finger_ = e.fingerId;
@@ -66,7 +76,24 @@ void TouchLookArea::Drag(const glm::vec2& delta) {
   onDrag.Invoke();
 }
 
+void TouchLookArea::EndMouseLook() {
+  if (!mouseLook_) return;
+  mouseLook_ = false;
+  engine::Input& in = engine().input();
+  in.SetCursorLockState(engine::CursorLockMode::None);
+  in.SetCursorVisible(true);
+}
+
 void TouchLookArea::Flush() {
+  if (mouseLook_) {
+    const engine::Input& in = engine().input();
+    if (in.cursorLockState() == engine::CursorLockMode::Locked) {
+      // "Mouse X" / "Mouse Y" are pixels × 0.1; with the pointer locked, its raw motion.
+      Drag(glm::vec2(in.GetAxis("Mouse X"), in.GetAxis("Mouse Y")) * 10.0f);
+    } else {
+      mouseLook_ = false;  // the platform ended the lock (Escape)
+    }
+  }
   const int height = engine().screen().height;
   const float scale =
       referenceHeight > 0.0f && height > 0 ? referenceHeight / static_cast<float>(height) : 1.0f;

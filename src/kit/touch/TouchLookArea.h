@@ -18,6 +18,10 @@ namespace kit::touch {
 /// ignored. The drag is summed between two fixes of VirtualInput and handed over at the fix, so
 /// the movement of a frame is read in that frame and never twice. Hidden while dragged it drops
 /// the drag and both axes read 0.
+///
+/// Where the platform looks with a locked pointer (Input::pointerLockLook, a desktop browser), a
+/// mouse press on the area locks the pointer instead of dragging: from then on the mouse's
+/// motion turns the view, with no button held, until the lock ends (Escape) or the area hides.
 class TouchLookArea final : public engine::Behaviour {
  public:
   /// The screen height (pixels) at which one pixel of drag is one pixel of "Mouse X".
@@ -26,6 +30,8 @@ class TouchLookArea final : public engine::Behaviour {
   engine::Event onDrag;
 
   bool isDragging() const { return dragging_; }
+  /// The pointer is locked to this area's look (see above).
+  bool isMouseLooking() const { return mouseLook_; }
 
   void OnEnable() override;
   void OnDisable() override;
@@ -39,9 +45,11 @@ class TouchLookArea final : public engine::Behaviour {
 
  private:
   void Drag(const glm::vec2& delta);
+  void EndMouseLook();
 
   int source_ = 0;
   bool dragging_ = false;
+  bool mouseLook_ = false;
   int finger_ = 0;
   glm::vec2 pending_{0.0f};  // drag in pixels since the last flush
 };

@@ -147,3 +147,57 @@ TEST(TouchLookAreaTest, OneFingerOnTheStickAndOneOnTheLookAreaBothWork) {
 }
 
 }  // namespace
+
+// Where the platform looks with a locked pointer (a desktop browser), a mouse press on the area
+// locks it; the mouse then turns the view with no button held, until the platform reports the
+// lock gone (Escape). Hiding the area while it looks gives the pointer back.
+TEST(TouchLookAreaTest, AMousePressLocksThePointerToLookUntilTheLockEnds) {
+  LookWorld w;
+  engine::Input& in = w.e->input();
+  in.SetPointerLockLook(true);
+  in.SetDeviceMousePosition({600, 400});
+  in.SetDeviceMouseButton(0, true);
+  w.Step();
+  in.SetDeviceMouseButton(0, false);
+  w.Step();
+  EXPECT_TRUE(w.look->isMouseLooking());
+  EXPECT_EQ(in.cursorLockState(), engine::CursorLockMode::Locked);
+  EXPECT_FALSE(in.cursorVisible());
+
+  in.AddDeviceMouseMotion({20, -10});
+  w.Step();
+  EXPECT_NEAR(w.Camera().x, 2.0f, 1e-5f);
+  EXPECT_NEAR(w.Camera().y, -1.0f, 1e-5f);
+  EXPECT_EQ(w.counter->calls, 1);  // the level's "first drag" sees the mouse look too
+  w.Step();
+  EXPECT_EQ(w.Camera(), glm::vec2(0.0f));
+
+  in.SetCursorLockState(engine::CursorLockMode::None);  // the browser let the pointer go
+  in.AddDeviceMouseMotion({20, 0});
+  w.Step();
+  EXPECT_FALSE(w.look->isMouseLooking());
+  EXPECT_EQ(w.Camera(), glm::vec2(0.0f));
+
+  in.SetDeviceMouseButton(0, true);  // a new click looks again
+  w.Step();
+  in.SetDeviceMouseButton(0, false);
+  w.Step();
+  ASSERT_TRUE(w.look->isMouseLooking());
+  w.look->SetEnabled(false);
+  EXPECT_EQ(in.cursorLockState(), engine::CursorLockMode::None);
+  EXPECT_TRUE(in.cursorVisible());
+}
+
+// Elsewhere a mouse press is a drag like a finger's, and the cursor is left alone.
+TEST(TouchLookAreaTest, WithoutPointerLockLookTheMouseDragsAndNeverLocks) {
+  LookWorld w;
+  engine::Input& in = w.e->input();
+  in.SetDeviceMousePosition({600, 400});
+  in.SetDeviceMouseButton(0, true);
+  w.Step();
+  in.SetDeviceMousePosition({630, 400});
+  w.Step();
+  EXPECT_NEAR(w.Camera().x, 3.0f, 1e-5f);
+  EXPECT_FALSE(w.look->isMouseLooking());
+  EXPECT_EQ(in.cursorLockState(), engine::CursorLockMode::None);
+}
