@@ -27,6 +27,10 @@ describe('the browser build', () => {
   it('plays on a phone from the privacy gate into level 1, where a drag looks around', async () => {
     const context = await browser.createBrowserContext();
     const { page, problems } = await openPage(context);
+    await page.evaluateOnNewDocument(() => {
+      window.vibrations = [];
+      navigator.vibrate = (ms) => { window.vibrations.push(ms); return true; };
+    });
     await page.goto(`${origin}/?trace=1`);
     await waitForFirstFrame(page);
     const stats = await page.evaluate(() => window.greasepaint.stats());
@@ -36,6 +40,16 @@ describe('the browser build', () => {
     await waitForTrace(page, (e) => e.ev === 'active' && e.path === 'MenuCanvas/Policy' && e.value === true,
                        { what: 'the privacy panel' });
     await tap(page, 'BtnAccept');
+
+    // Vibration switched back on buzzes once, through the phone's Vibration API.
+    await tap(page, 'BtnSetting');
+    await tap(page, 'VibrationSwitch');
+    await waitForTrace(page, (e) => e.ev === 'prefs' && e.key === 'Vibration', { what: 'vibration off' });
+    await tap(page, 'VibrationSwitch');
+    await waitForTrace(page, (e) => e.ev === 'haptic' && e.type === 'MediumImpact', { what: 'the haptic' });
+    assert.deepEqual(await page.evaluate(() => window.vibrations), [60]);
+    await tap(page, 'BtnCross');
+
     await tap(page, 'BtnPlay');
     await waitForTrace(page, loaded('1_LevelSelection'), { what: 'the level list' });
     await tap(page, 'Level1');

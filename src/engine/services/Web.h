@@ -25,8 +25,9 @@ struct WebRequest {
   bool ok() const { return done && !networkError && responseCode == 200; }
 };
 
-/// Plain HTTP(S) GETs on libcurl, transferred in the background and completed on the main thread
-/// at the start of a frame (a routine waits with `co_await WaitUntil{[r] { return r->done; }}`).
+/// Plain HTTP(S) GETs on libcurl (in a page: the browser's fetch, docs/browser.md), transferred
+/// in the background and completed on the main thread at the start of a frame (a routine waits
+/// with `co_await WaitUntil{[r] { return r->done; }}`).
 /// Only http and https are fetched, redirects are followed (at most 5), a transfer that takes
 /// longer than 30 s fails, and a body is capped at 8 MB. Each completion is written to the trace
 /// as `http` (method, url, status). One per engine, made on first use.
