@@ -45,6 +45,9 @@ class Web {
   size_t inFlight() const;
 
  private:
+  /// Marks the request done and writes its `http` trace line (both targets, Web.cpp).
+  void Complete(WebRequest& request);
+
   struct Impl;
   std::unique_ptr<Impl> impl_;
   Engine* engine_ = nullptr;

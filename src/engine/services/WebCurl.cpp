@@ -5,7 +5,6 @@
 #include <algorithm>
 #include <mutex>
 
-#include "engine/core/Engine.h"
 
 namespace engine {
 
@@ -39,15 +38,6 @@ struct Web::Impl {
   };
   std::vector<Transfer> transfers;
 };
-
-Web& Web::Of(Engine& engine) {
-  Web& web = engine.Singleton<Web>();
-  if (!web.engine_) {
-    web.engine_ = &engine;
-    engine.AddSystem(FramePhase::InputFeed, [&web] { web.Poll(); });
-  }
-  return web;
-}
 
 Web::Web() : impl_(std::make_unique<Impl>()) {
   GlobalInit();
@@ -104,10 +94,7 @@ void Web::Poll() {
       r.error = curl_easy_strerror(msg->data.result);
       r.body.clear();
     }
-    r.done = true;
-    if (engine_ && engine_->trace().enabled()) {
-      engine_->trace().Write("http", {{"method", "GET"}, {"url", r.url}, {"status", r.responseCode}});
-    }
+    Complete(r);
     curl_multi_remove_handle(impl_->multi, easy);
     curl_easy_cleanup(easy);
     impl_->transfers.erase(it);

@@ -1,11 +1,10 @@
+#include "engine/services/Web.h"
+
 #include <emscripten/fetch.h>
 
 #include <algorithm>
 #include <cctype>
 #include <cstring>
-
-#include "engine/core/Engine.h"
-#include "engine/services/Web.h"
 
 // Web requests in a page: the browser's own fetch (emscripten's Fetch API over XMLHttpRequest).
 // The browser calls back between frames on the main thread; completions are handed to the game
@@ -51,15 +50,6 @@ struct Web::Impl {
     }
   }
 };
-
-Web& Web::Of(Engine& engine) {
-  Web& web = engine.Singleton<Web>();
-  if (!web.engine_) {
-    web.engine_ = &engine;
-    engine.AddSystem(FramePhase::InputFeed, [&web] { web.Poll(); });
-  }
-  return web;
-}
 
 Web::Web() : impl_(std::make_unique<Impl>()) {}
 
@@ -124,10 +114,7 @@ void Web::Poll() {
       r.responseCode = 0;
       r.body.clear();
     }
-    r.done = true;
-    if (engine_ && engine_->trace().enabled()) {
-      engine_->trace().Write("http", {{"method", "GET"}, {"url", r.url}, {"status", r.responseCode}});
-    }
+    Complete(r);
     if (t.fetch) emscripten_fetch_close(t.fetch);
     it = transfers.erase(it);
   }
