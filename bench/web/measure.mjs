@@ -28,7 +28,7 @@ console.log(`download           ${String(total).padStart(9)} bytes gzipped (${(t
 const { server, origin } = await startServer();
 const browser = await launch();
 try {
-  const { page } = await openPage(browser, { viewport: { width: 1280, height: 720, deviceScaleFactor: 1 } });
+  const { page, problems } = await openPage(browser, { viewport: { width: 1280, height: 720, deviceScaleFactor: 1 } });
   await page.goto(`${origin}/`);
   await waitForFirstFrame(page);
   const firsts = [];
@@ -51,6 +51,10 @@ try {
     const fps = (b.frame - a.frame) / (b.realtime - a.realtime);
     console.log(`level ${level} start view: ${fps.toFixed(1)} fps, ${b.drawCalls} draws, ${b.triangles} triangles`);
   }
+  await page.goto(`${origin}/?trace=1&scene=TestRoom`);
+  await waitForFirstFrame(page);
+  await sleep(2000);
+  console.log(problems.length ? `console problems:\n  ${problems.join('\n  ')}` : 'no WebGL, page or console errors in any scene');
 } finally {
   await browser.close();
   server.close();

@@ -132,22 +132,48 @@ describe('the browser build', () => {
     }
   });
 
-  it('plays on without saving where IndexedDB is refused, and says so once in the log', async () => {
-    const context = await browser.createBrowserContext();
-    const { page, problems } = await openPage(context);
+  it('plays on without saving where IndexedDB is refused or full: a log line, or one notice', async () => {
+    // Refused from the start (a private window): nothing on the page, one line in the log.
+    let context = await browser.createBrowserContext();
+    let { page, problems } = await openPage(context);
     await page.evaluateOnNewDocument(() => {
       Object.defineProperty(window, 'indexedDB', { get() { throw new DOMException('refused', 'SecurityError'); } });
     });
     await page.goto(`${origin}/?trace=1`);
     await waitForFirstFrame(page);
-    await waitForTrace(page, (e) => e.ev === 'active' && e.path === 'MenuCanvas/Policy' && e.value === true,
-                       { what: 'the privacy panel' });
     await tap(page, 'BtnAccept');
     await waitForTrace(page, (e) => e.ev === 'prefs' && e.key === 'Policy', { what: 'the policy to be stored' });
     const lines = await page.evaluate(() => window.greasepaint.trace().map((l) => JSON.parse(l)));
-    const storageLines = lines.filter((e) => e.ev === 'log' && /preferences last only for this run/.test(e.msg));
-    assert.equal(storageLines.length, 1);
+    assert.equal(lines.filter((e) => e.ev === 'log' && /preferences last only for this run/.test(e.msg)).length, 1);
     assert.equal(await page.evaluate(() => window.greasepaint.message), null);
+    assert.deepEqual(problems, []);
+    await context.close();
+
+    // Full once the game runs: the write is not counted as kept, the player is told once, and
+    // the game goes on.
+    context = await browser.createBrowserContext();
+    ({ page, problems } = await openPage(context));
+    await page.evaluateOnNewDocument(() => {
+      window.storageFull = false;
+      const put = IDBObjectStore.prototype.put;
+      IDBObjectStore.prototype.put = function (...args) {
+        if (window.storageFull) throw new DOMException('the disk is full', 'QuotaExceededError');
+        return put.apply(this, args);
+      };
+    });
+    await page.goto(`${origin}/?trace=1`);
+    await waitForFirstFrame(page);
+    await page.evaluate(() => { window.storageFull = true; });
+    await tap(page, 'BtnAccept');
+    await tap(page, 'BtnPlay');
+    await waitForTrace(page, loaded('1_LevelSelection'), { what: 'the level list' });
+    const storage = await page.evaluate(async () => {
+      const s = window.greasepaint.storage();
+      await s.whenKept();
+      return { failures: s.failures, pending: s.pending, message: window.greasepaint.message };
+    });
+    assert.ok(storage.failures >= 1 && storage.pending, JSON.stringify(storage));
+    assert.match(storage.message, /Progress cannot be saved/);
     assert.deepEqual(problems, []);
     await context.close();
   });
