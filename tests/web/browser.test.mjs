@@ -54,6 +54,9 @@ describe('the browser build', () => {
     await waitForTrace(page, loaded('1_LevelSelection'), { what: 'the level list' });
     await tap(page, 'Level1');
     await waitForTrace(page, levelStarted(1), { what: 'level 1 to start' });
+    // Numbers in analytics ids read as on the desktop (the page's own float formatting).
+    await waitForTrace(page, (e) => e.ev === 'analytics' && e.id === 'LevelStart:levelNumber:1',
+                       { what: 'the level-start design event' });
 
     // The look tutorial: the first drag over the look area leads to the window prompt.
     await drag(page, [650, 200], [350, 210]);

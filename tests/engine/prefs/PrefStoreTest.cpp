@@ -28,6 +28,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include "engine/prefs/ObservedPrefStore.h"
 #include "engine/prefs/PrefStore.h"
 
 #ifndef GREASEPAINT_PREF_WRITER
@@ -189,8 +190,31 @@ INSTANTIATE_TEST_SUITE_P(
                                     folder / "prefs.json", [](const std::string& line) {
                                       ADD_FAILURE() << "unexpected warning: " << line;
                                     });
+                              }},
+                    StoreKind{"Observed",
+                              [](const fs::path&) {
+                                return std::make_unique<ObservedPrefStore>(
+                                    std::make_unique<MemoryPrefStore>(), [] {});
                               }}),
     [](const testing::TestParamInfo<StoreKind>& kind) { return std::string(kind.param.name); });
+
+// The call after each write comes once the value is stored, so what it starts (a page's copy to
+// the browser's storage) takes the new value; reads call nothing.
+TEST(ObservedPrefStoreTest, EveryWriteIsFollowedByOneCallThatSeesTheNewValue) {
+  std::vector<std::string> seen;
+  ObservedPrefStore* observed = nullptr;
+  auto store = std::make_unique<ObservedPrefStore>(std::make_unique<MemoryPrefStore>(), [&] {
+    seen.push_back(std::to_string(observed->GetInt("Level")) + "/" + observed->GetString("Name") +
+                   "/" + std::to_string(observed->GetFloat("Volume")));
+  });
+  observed = store.get();
+  store->SetInt("Level", 3);
+  store->SetString("Name", "kid");
+  store->SetFloat("Volume", 0.5f);
+  (void)store->GetInt("Level");
+  (void)store->HasKey("Name");
+  EXPECT_EQ(seen, (std::vector<std::string>{"3//0.000000", "3/kid/0.000000", "3/kid/0.500000"}));
+}
 
 // ---------------------------------------------------------------------------------------------
 // FilePrefStore on disk.

@@ -1,0 +1,34 @@
+#include <gtest/gtest.h>
+
+#include <nlohmann/json.hpp>
+
+#include <string>
+#include <vector>
+
+#include "engine/qa/Trace.h"
+
+namespace {
+
+// A page collects the trace through a sink: the sink alone switches the trace on, gets each line
+// as it is written, the same text a trace file gets, and nothing once it is taken away.
+TEST(TraceTest, ASinkGetsEveryLineAsItIsWrittenAndAloneSwitchesTheTraceOn) {
+  engine::Trace trace;
+  EXPECT_FALSE(trace.enabled());
+  std::vector<std::string> lines;
+  trace.SetSink([&](std::string_view line) { lines.emplace_back(line); });
+  EXPECT_TRUE(trace.enabled());
+  trace.Write("scene_load", {{"name", "0_MainMenu"}, {"mode", "sync"}});
+  trace.Write("quit");
+  ASSERT_EQ(lines.size(), 2u);
+  const auto first = nlohmann::json::parse(lines[0]);
+  EXPECT_EQ(first["ev"], "scene_load");
+  EXPECT_EQ(first["name"], "0_MainMenu");
+  EXPECT_EQ(lines[1].find('\n'), std::string::npos);
+
+  trace.SetSink(nullptr);
+  EXPECT_FALSE(trace.enabled());
+  trace.Write("ignored");
+  EXPECT_EQ(lines.size(), 2u);
+}
+
+}  // namespace
