@@ -22,6 +22,12 @@ bool ParseInteger(const std::string& s, T& out) {
   return ec == std::errc() && ptr == s.data() + s.size();
 }
 
+/// Longer runs, later pictures and more frames than this are mistakes, not tests.
+constexpr double kMaxSeconds = 86'400.0;
+constexpr long long kMaxFrames = 100'000'000;
+/// A smaller step would take a lifetime to simulate a minute.
+constexpr double kMinStep = 1e-4;
+
 }  // namespace
 
 PrefValue ParsePrefValue(const std::string& text) {
@@ -81,24 +87,24 @@ bool ParseCommandLine(int argc, const char* const* argv, Options& out, std::stri
     } else if (opt == "--dt") {
       double d = 0;
       if (!value(v)) return false;
-      if (!ParseDouble(v, d) || d <= 0 || d > 1) {
-        error = "--dt needs seconds per frame above 0 and at most 1, got '" + v + "'";
+      if (!ParseDouble(v, d) || d < kMinStep || d > 1) {
+        error = "--dt needs seconds per frame from 0.0001 to 1, got '" + v + "'";
         return false;
       }
       out.dt = d;
     } else if (opt == "--frames") {
       long long n = 0;
       if (!value(v)) return false;
-      if (!ParseInteger(v, n) || n < 0) {
-        error = "--frames needs a whole number >= 0, got '" + v + "'";
+      if (!ParseInteger(v, n) || n < 0 || n > kMaxFrames) {
+        error = "--frames needs a whole number from 0 to 100000000, got '" + v + "'";
         return false;
       }
       out.frames = n;
     } else if (opt == "--seconds") {
       double d = 0;
       if (!value(v)) return false;
-      if (!ParseDouble(v, d) || d < 0) {
-        error = "--seconds needs a number >= 0, got '" + v + "'";
+      if (!ParseDouble(v, d) || d < 0 || d > kMaxSeconds) {
+        error = "--seconds needs a number from 0 to 86400, got '" + v + "'";
         return false;
       }
       out.seconds = d;
@@ -155,8 +161,8 @@ bool ParseCommandLine(int argc, const char* const* argv, Options& out, std::stri
         return false;
       }
       i += 2;
-      if (!ParseDouble(argv[i], s.at) || s.at < 0) {
-        error = std::string("--at needs seconds >= 0, got '") + argv[i] + "'";
+      if (!ParseDouble(argv[i], s.at) || s.at < 0 || s.at > kMaxSeconds) {
+        error = std::string("--at needs seconds from 0 to 86400, got '") + argv[i] + "'";
         return false;
       }
       out.screenshots.push_back(std::move(s));

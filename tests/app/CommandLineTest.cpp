@@ -43,6 +43,10 @@ TEST(CommandLine, RejectsBadOptionsWithAReasonNamingTheOption) {
       {{"--dt"}, "--dt"},
       {{"--dt", "0"}, "--dt"},
       {{"--dt", "fast"}, "--dt"},
+      {{"--dt", "1e-9"}, "--dt"},  // a run that would never end
+      {{"--seconds", "1e9"}, "--seconds"},
+      {{"--frames", "1000000000000"}, "--frames"},
+      {{"--screenshot", "a.png", "--at", "1e300"}, "--at"},
       {{"--frames", "-1"}, "--frames"},
       {{"--frames", "2.5"}, "--frames"},
       {{"--seconds", "x"}, "--seconds"},

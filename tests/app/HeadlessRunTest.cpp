@@ -64,6 +64,9 @@ TEST_F(HeadlessRun, BadInputIsAOneLineErrorAndExitCodeTwo) {
       {"{\"do\": \"quit\"}\n", "\"at\""},
       {"{\"at\": 1, \"do\": \"key\", \"key\": \"Hyper\"}\n", "unknown key"},
       {"not json\n", ":1:"},
+      {"{\"at\": 1e400, \"do\": \"quit\"}\n", ":1:"},  // beyond a double: not an abort
+      {"{\"at\": 1e9, \"do\": \"quit\"}\n", "\"at\""},
+      {"{\"at\": 1, \"do\": \"key\", \"key\": \"A\", \"for\": 1e9}\n", "\"for\""},
   };
   for (const auto& [text, needle] : scripts) {
     const fs::path script = Write("bad.jsonl", text);
@@ -74,6 +77,9 @@ TEST_F(HeadlessRun, BadInputIsAOneLineErrorAndExitCodeTwo) {
   }
   const RunResult missing = Start("--input " + (dir_ / "nope.jsonl").string());
   EXPECT_EQ(missing.exitCode, 2);
+  const RunResult endless = Start("--input /dev/zero");  // read to a cap, not to exhaustion
+  EXPECT_EQ(endless.exitCode, 2);
+  EXPECT_NE(endless.err.find("larger than 16 MiB"), std::string::npos) << endless.err;
   const RunResult unknownScene = Start("--scene 9_Nowhere");
   EXPECT_EQ(unknownScene.exitCode, 2);
   EXPECT_NE(unknownScene.err.find("9_Nowhere"), std::string::npos);

@@ -13,6 +13,13 @@ namespace {
 constexpr double kDefaultHold = 0.1;
 // Frame times are sums of steps; a line due up to rounding fires in that frame.
 constexpr double kTolerance = 1e-7;
+// A script far larger than any test's is a mistake (or /dev/zero); so is a time beyond a day.
+constexpr std::streamsize kMaxScriptBytes = 16 << 20;
+constexpr double kMaxSeconds = 86'400.0;
+
+bool IsSeconds(const nlohmann::json& v) {
+  return v.is_number() && v.get<double>() >= 0.0 && v.get<double>() <= kMaxSeconds;
+}
 }  // namespace
 
 bool InputScript::Load(const std::string& path, std::string* error) {
@@ -21,9 +28,14 @@ bool InputScript::Load(const std::string& path, std::string* error) {
     *error = "cannot read input script '" + path + "'";
     return false;
   }
-  std::stringstream buffer;
-  buffer << in.rdbuf();
-  return Parse(buffer.str(), path, error);
+  std::string text(static_cast<size_t>(kMaxScriptBytes) + 1, '\0');
+  in.read(text.data(), kMaxScriptBytes + 1);
+  if (in.gcount() > kMaxScriptBytes) {
+    *error = "input script '" + path + "' is larger than " + std::to_string(kMaxScriptBytes >> 20) + " MiB";
+    return false;
+  }
+  text.resize(static_cast<size_t>(in.gcount()));
+  return Parse(text, path, error);
 }
 
 bool InputScript::Parse(const std::string& text, const std::string& label, std::string* error) {
@@ -41,7 +53,7 @@ bool InputScript::Parse(const std::string& text, const std::string& label, std::
     nlohmann::json j;
     try {
       j = nlohmann::json::parse(raw);
-    } catch (const nlohmann::json::parse_error&) {
+    } catch (const nlohmann::json::exception&) {  // malformed, or a number beyond a double
       *error = where + "not a JSON object: " + raw.substr(first, 60);
       return false;
     }
@@ -49,8 +61,8 @@ bool InputScript::Parse(const std::string& text, const std::string& label, std::
       *error = where + "each line is one JSON object";
       return false;
     }
-    if (!j.contains("at") || !j["at"].is_number() || j["at"].get<double>() < 0) {
-      *error = where + "needs \"at\": seconds of real time (a number >= 0)";
+    if (!j.contains("at") || !IsSeconds(j["at"])) {
+      *error = where + "needs \"at\": seconds of real time (a number from 0 to 86400)";
       return false;
     }
     if (!j.contains("do") || !j["do"].is_string()) {
@@ -67,8 +79,8 @@ bool InputScript::Parse(const std::string& text, const std::string& label, std::
     }
     double hold = kDefaultHold;
     if (j.contains("for")) {
-      if (!j["for"].is_number() || j["for"].get<double>() < 0) {
-        *error = where + "\"for\" is seconds (a number >= 0)";
+      if (!IsSeconds(j["for"])) {
+        *error = where + "\"for\" is seconds (a number from 0 to 86400)";
         return false;
       }
       hold = j["for"].get<double>();
