@@ -6,6 +6,7 @@
 #include <unistd.h>
 
 #include <atomic>
+#include <chrono>
 #include <map>
 #include <mutex>
 #include <string>
@@ -20,6 +21,8 @@ class LocalHttpServer {
   struct Answer {
     int status = 200;
     std::string body;
+    std::string location;  ///< a Location header (for redirects)
+    int stallMs = 0;       ///< waits this long before answering (a stalled server)
   };
 
   LocalHttpServer() {
@@ -76,8 +79,13 @@ class LocalHttpServer {
         ++hits_[path];
         if (auto it = answers_.find(path); it != answers_.end()) answer = it->second;
       }
-      const std::string head = "HTTP/1.0 " + std::to_string(answer.status) + " X\r\nContent-Length: " +
-                               std::to_string(answer.body.size()) + "\r\nConnection: close\r\n\r\n";
+      for (int waited = 0; waited < answer.stallMs && !stop_; waited += 10) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+      }
+      std::string head = "HTTP/1.0 " + std::to_string(answer.status) + " X\r\nContent-Length: " +
+                         std::to_string(answer.body.size()) + "\r\nConnection: close\r\n";
+      if (!answer.location.empty()) head += "Location: " + answer.location + "\r\n";
+      head += "\r\n";
       const std::string out = head + answer.body;
       ::send(c, out.data(), out.size(), MSG_NOSIGNAL);
       ::close(c);

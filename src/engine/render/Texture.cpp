@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <cstring>
+#include <limits>
+#include <string>
 
 #define STB_IMAGE_IMPLEMENTATION
 #define STBI_ONLY_PNG
@@ -48,8 +50,26 @@ std::shared_ptr<Texture> Texture::Load(const std::string& path, std::string* err
   return FromStb(data, w, h, error);
 }
 
-std::shared_ptr<Texture> Texture::Decode(const uint8_t* bytes, size_t size, std::string* error) {
+std::shared_ptr<Texture> Texture::Decode(const uint8_t* bytes, size_t size, std::string* error,
+                                         int maxSide) {
   int w = 0, h = 0, n = 0;
+  if (size > static_cast<size_t>(std::numeric_limits<int>::max())) {
+    if (error) *error = "image data over 2 GiB";
+    return nullptr;
+  }
+  if (maxSide > 0) {
+    if (!stbi_info_from_memory(bytes, static_cast<int>(size), &w, &h, &n)) {
+      if (error) *error = stbi_failure_reason() ? stbi_failure_reason() : "not an image";
+      return nullptr;
+    }
+    if (w > maxSide || h > maxSide) {
+      if (error) {
+        *error = "the image is " + std::to_string(w) + " x " + std::to_string(h) +
+                 ", larger than " + std::to_string(maxSide) + " on a side";
+      }
+      return nullptr;
+    }
+  }
   unsigned char* data = stbi_load_from_memory(bytes, static_cast<int>(size), &w, &h, &n, 4);
   return FromStb(data, w, h, error);
 }

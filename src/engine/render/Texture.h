@@ -23,8 +23,11 @@ class Texture {
   Texture(int width, int height, glm::vec4 fill = {1, 1, 1, 1});
   /// Decodes a PNG or JPEG file; null with a reason in `error`.
   static std::shared_ptr<Texture> Load(const std::string& path, std::string* error);
-  /// Decodes an image held in memory (a download); null with a reason in `error`.
-  static std::shared_ptr<Texture> Decode(const uint8_t* data, size_t size, std::string* error);
+  /// Decodes an image held in memory (a download); null with a reason in `error`. With
+  /// `maxSide` > 0, an image wider or taller than that is refused from its header, before any
+  /// pixel is decoded (a small file can claim a huge picture).
+  static std::shared_ptr<Texture> Decode(const uint8_t* data, size_t size, std::string* error,
+                                         int maxSide = 0);
 
   int width() const { return width_; }
   int height() const { return height_; }

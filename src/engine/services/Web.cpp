@@ -15,7 +15,31 @@ Web& Web::Of(Engine& engine) {
   return web;
 }
 
+std::shared_ptr<WebRequest> Web::Get(const std::string& url, size_t maxBody) {
+  auto request = std::make_shared<WebRequest>();
+  request->url = url;
+  request->maxBody = maxBody;
+  queued_.push_back(request);
+  StartQueued();
+  return request;
+}
+
+void Web::Poll() {
+  if (running_ > 0) Advance();
+  StartQueued();
+}
+
+void Web::StartQueued() {
+  while (running_ < kMaxTransfers && !queued_.empty()) {
+    std::shared_ptr<WebRequest> next = std::move(queued_.front());
+    queued_.pop_front();
+    ++running_;
+    Begin(next);
+  }
+}
+
 void Web::Complete(WebRequest& r) {
+  if (running_ > 0) --running_;
   r.done = true;
   if (engine_ && engine_->trace().enabled()) {
     engine_->trace().Write("http", {{"method", "GET"}, {"url", r.url}, {"status", r.responseCode}});

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <cstddef>
+#include <deque>
 #include <memory>
 #include <string>
 #include <vector>
@@ -18,6 +20,8 @@ struct WebRequest {
   /// The HTTP status of a completed transfer (200, 404, …); 0 after a network error.
   long responseCode = 0;
   std::string body;
+  /// The largest body taken; a longer one fails the transfer as a network error.
+  size_t maxBody = 0;
   /// What went wrong, for logs and tests; empty on success.
   std::string error;
 
@@ -28,29 +32,51 @@ struct WebRequest {
 /// Plain HTTP(S) GETs on libcurl (in a page: the browser's fetch, docs/browser.md), transferred
 /// in the background and completed on the main thread at the start of a frame (a routine waits
 /// with `co_await WaitUntil{[r] { return r->done; }}`).
-/// Only http and https are fetched, redirects are followed (at most 5), a transfer that takes
-/// longer than 30 s fails, and a body is capped at 8 MB. Each completion is written to the trace
-/// as `http` (method, url, status). One per engine, made on first use.
+/// Only http and https are fetched, redirects are followed (at most 5), a transfer fails after
+/// 30 s (10 s to connect), and a body is capped per request (8 MiB unless the caller asks for
+/// less). At most kMaxTransfers run at once; later requests wait their turn in order. Each
+/// completion is written to the trace as `http` (method, url, status). One per engine, made on
+/// first use.
 class Web {
  public:
+  static constexpr size_t kDefaultMaxBody = size_t{8} << 20;
+  static constexpr size_t kMaxTransfers = 4;
+
+  /// A transfer fails after this long, and after connectTimeoutSeconds without a connection
+  /// (the browser has no separate connect time-out). Tests shorten them.
+  double timeoutSeconds = 30.0;
+  double connectTimeoutSeconds = 10.0;
+
   static Web& Of(Engine& engine);
   Web();
   ~Web();
   Web(const Web&) = delete;
   Web& operator=(const Web&) = delete;
 
-  std::shared_ptr<WebRequest> Get(const std::string& url);
-  /// Moves transfers on and completes the finished ones; the engine calls it every frame.
+  /// Starts (or queues) a GET whose body may be at most `maxBody` bytes.
+  std::shared_ptr<WebRequest> Get(const std::string& url, size_t maxBody = kDefaultMaxBody);
+  /// Moves transfers on, completes the finished ones and starts queued ones; the engine calls
+  /// it every frame.
   void Poll();
-  size_t inFlight() const;
+  /// Requests not yet done: running and queued.
+  size_t inFlight() const { return running_ + queued_.size(); }
+  /// Transfers running now (at most kMaxTransfers).
+  size_t running() const { return running_; }
 
  private:
-  /// Marks the request done and writes its `http` trace line (both targets, Web.cpp).
+  // Each target's transfers (WebCurl.cpp on the desktop, WebFetch.cpp in a page).
+  void Begin(const std::shared_ptr<WebRequest>& request);
+  void Advance();
+  // Shared (Web.cpp).
+  /// Marks the request done and writes its `http` trace line; frees its transfer's place.
   void Complete(WebRequest& request);
+  void StartQueued();
 
   struct Impl;
   std::unique_ptr<Impl> impl_;
   Engine* engine_ = nullptr;
+  std::deque<std::shared_ptr<WebRequest>> queued_;
+  size_t running_ = 0;
 };
 
 }  // namespace engine

@@ -10,10 +10,7 @@ namespace engine {
 
 namespace {
 
-constexpr long kTimeoutSeconds = 30;
-constexpr long kConnectTimeoutSeconds = 10;
 constexpr long kMaxRedirects = 5;
-constexpr size_t kMaxBody = 8u << 20;
 
 void GlobalInit() {
   static std::once_flag once;
@@ -23,7 +20,7 @@ void GlobalInit() {
 size_t Append(char* data, size_t size, size_t count, void* user) {
   auto* request = static_cast<WebRequest*>(user);
   const size_t n = size * count;
-  if (request->body.size() + n > kMaxBody) return 0;  // too big: the transfer fails
+  if (request->body.size() + n > request->maxBody) return 0;  // too big: the transfer fails
   request->body.append(data, n);
   return n;
 }
@@ -52,30 +49,26 @@ Web::~Web() {
   curl_multi_cleanup(impl_->multi);
 }
 
-size_t Web::inFlight() const { return impl_->transfers.size(); }
-
-std::shared_ptr<WebRequest> Web::Get(const std::string& url) {
-  auto request = std::make_shared<WebRequest>();
-  request->url = url;
+void Web::Begin(const std::shared_ptr<WebRequest>& request) {
   CURL* easy = curl_easy_init();
-  curl_easy_setopt(easy, CURLOPT_URL, url.c_str());
+  curl_easy_setopt(easy, CURLOPT_URL, request->url.c_str());
   curl_easy_setopt(easy, CURLOPT_PROTOCOLS_STR, "http,https");
   curl_easy_setopt(easy, CURLOPT_REDIR_PROTOCOLS_STR, "http,https");
   curl_easy_setopt(easy, CURLOPT_FOLLOWLOCATION, 1L);
   curl_easy_setopt(easy, CURLOPT_MAXREDIRS, kMaxRedirects);
-  curl_easy_setopt(easy, CURLOPT_TIMEOUT, kTimeoutSeconds);
-  curl_easy_setopt(easy, CURLOPT_CONNECTTIMEOUT, kConnectTimeoutSeconds);
+  // A body announced larger than the cap fails before any of it arrives.
+  curl_easy_setopt(easy, CURLOPT_MAXFILESIZE_LARGE, static_cast<curl_off_t>(request->maxBody));
+  curl_easy_setopt(easy, CURLOPT_TIMEOUT_MS, static_cast<long>(timeoutSeconds * 1000.0));
+  curl_easy_setopt(easy, CURLOPT_CONNECTTIMEOUT_MS, static_cast<long>(connectTimeoutSeconds * 1000.0));
   curl_easy_setopt(easy, CURLOPT_NOSIGNAL, 1L);
   curl_easy_setopt(easy, CURLOPT_USERAGENT, "Greasepaint");
   curl_easy_setopt(easy, CURLOPT_WRITEFUNCTION, &Append);
   curl_easy_setopt(easy, CURLOPT_WRITEDATA, request.get());
   curl_multi_add_handle(impl_->multi, easy);
   impl_->transfers.push_back({easy, request});
-  return request;
 }
 
-void Web::Poll() {
-  if (impl_->transfers.empty()) return;
+void Web::Advance() {
   int running = 0;
   curl_multi_perform(impl_->multi, &running);
   int left = 0;

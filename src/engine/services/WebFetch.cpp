@@ -14,8 +14,6 @@ namespace engine {
 
 namespace {
 
-constexpr size_t kMaxBody = 8u << 20;
-constexpr unsigned kTimeoutMs = 30'000;
 
 bool IsHttp(const std::string& url) {
   const auto starts = [&](const char* scheme) {
@@ -44,7 +42,8 @@ struct Web::Impl {
   static void OnProgress(emscripten_fetch_t* fetch) {
     auto* t = static_cast<Transfer*>(fetch->userData);
     // The announced size where the server gives one, else what has arrived so far.
-    if (fetch->totalBytes > kMaxBody || fetch->dataOffset + fetch->numBytes > kMaxBody) {
+    const size_t cap = t->request->maxBody;
+    if (fetch->totalBytes > cap || fetch->dataOffset + fetch->numBytes > cap) {
       t->tooBig = true;
       t->finished = true;
     }
@@ -59,11 +58,8 @@ Web::~Web() {
   }
 }
 
-size_t Web::inFlight() const { return impl_->transfers.size(); }
-
-std::shared_ptr<WebRequest> Web::Get(const std::string& url) {
-  auto request = std::make_shared<WebRequest>();
-  request->url = url;
+void Web::Begin(const std::shared_ptr<WebRequest>& request) {
+  const std::string& url = request->url;
   auto transfer = std::make_unique<Impl::Transfer>();
   transfer->request = request;
   if (!IsHttp(url)) {
@@ -73,7 +69,7 @@ std::shared_ptr<WebRequest> Web::Get(const std::string& url) {
     emscripten_fetch_attr_init(&attr);
     std::strcpy(attr.requestMethod, "GET");
     attr.attributes = EMSCRIPTEN_FETCH_LOAD_TO_MEMORY;
-    attr.timeoutMSecs = kTimeoutMs;
+    attr.timeoutMSecs = static_cast<unsigned>(timeoutSeconds * 1000.0);
     attr.userData = transfer.get();
     attr.onsuccess = &Impl::OnDone;
     attr.onerror = &Impl::OnDone;
@@ -82,10 +78,9 @@ std::shared_ptr<WebRequest> Web::Get(const std::string& url) {
     if (!transfer->fetch) transfer->finished = true;
   }
   impl_->transfers.push_back(std::move(transfer));
-  return request;
 }
 
-void Web::Poll() {
+void Web::Advance() {
   auto& transfers = impl_->transfers;
   for (auto it = transfers.begin(); it != transfers.end();) {
     Impl::Transfer& t = **it;
@@ -102,7 +97,7 @@ void Web::Poll() {
       r.error = IsHttp(r.url) ? "the browser refused the request" : "Unsupported protocol";
     } else if (t.tooBig) {
       r.networkError = true;
-      r.error = "the response is larger than " + std::to_string(kMaxBody >> 20) + " MiB";
+      r.error = "the response is larger than " + std::to_string(r.maxBody) + " bytes";
     } else if (status == 0) {
       r.networkError = true;
       r.error = "the browser could not complete the request (network, timeout or CORS)";

@@ -1,6 +1,11 @@
 #include "game/ads/CrossPromotion.h"
 
+#include <algorithm>
 #include <cctype>
+#include <cmath>
+#include <limits>
+#include <string_view>
+#include <type_traits>
 
 #include <nlohmann/json.hpp>
 
@@ -17,6 +22,22 @@ namespace game {
 namespace {
 
 constexpr int kLongestWait = 10;
+/// The screen shows a handful of icons; a longer list is cut here, with one log line.
+constexpr size_t kMaxEntries = 32;
+/// What a list and an icon may weigh on the wire.
+constexpr size_t kMaxListBytes = size_t{1} << 20;
+constexpr size_t kMaxIconBytes = size_t{4} << 20;
+/// An icon is shown a few hundred pixels wide at most; a larger picture is refused unread.
+constexpr int kMaxIconSide = 1024;
+
+bool IsHttp(const std::string& url) {
+  const auto starts = [&](std::string_view scheme) {
+    return url.size() > scheme.size() &&
+           std::equal(scheme.begin(), scheme.end(), url.begin(),
+                      [](char a, char b) { return a == std::tolower(static_cast<unsigned char>(b)); });
+  };
+  return starts("http://") || starts("https://");
+}
 
 /// `text` made safe to append to a URL's query: letters, digits and "-._~" as they are, every
 /// other byte percent-encoded, so a name from the list cannot change where the address leads.
@@ -39,6 +60,18 @@ template <class T>
 bool Read(const nlohmann::json& j, const char* key, T& out) {
   auto it = j.find(key);
   if (it == j.end()) return true;  // a missing key leaves the default
+  if constexpr (std::is_same_v<T, int>) {
+    // A number outside int (2.2e39, 1e10) or with a fraction is not an id: the entry is refused
+    // like one of the wrong type, never converted.
+    if (!it->is_number()) return false;
+    const double v = it->get<double>();
+    if (!(v >= std::numeric_limits<int>::min() && v <= std::numeric_limits<int>::max()) ||
+        v != std::floor(v)) {
+      return false;
+    }
+    out = static_cast<int>(v);
+    return true;
+  }
   try {
     out = it->get<T>();
     return true;
@@ -63,7 +96,12 @@ std::unique_ptr<IconAd> IconAd::CreateIconFromJSON(const std::string& jsonString
 
 void IconAd::CallIcon(engine::Engine& engine, const std::string& storePageUrl) const {
   engine.OpenURL(storePageUrl + QueryEscape(bundle_id));
-  engine::Web::Of(engine).Get(hit_link);  // its answer is not read
+  if (!IsHttp(hit_link)) {
+    engine.log().Warning("promotion: tracking link '" + hit_link.substr(0, 80) +
+                         "' is not an http or https address; not called");
+    return;
+  }
+  engine::Web::Of(engine).Get(hit_link, kMaxListBytes);  // its answer is not read
 }
 
 // ---- the fetcher -------------------------------------------------------------------------------
@@ -95,7 +133,7 @@ engine::Routine ServerIconAD::GetRequest(std::string uri) {
   // Offline, and after a failed answer, wait a little longer each time (1 s up to 10 s):
   // asking again at once after an error would only hammer the server.
   if (engine().internetReachability() != engine::NetworkReachability::NotReachable) {
-    auto request = engine::Web::Of(engine()).Get(uri);
+    auto request = engine::Web::Of(engine()).Get(uri, kMaxListBytes);
     // A named wait: GCC 12 destroys a lambda inside a co_await's temporary twice.
     engine::WaitUntil answered{[request] { return request->done; }};
     co_await answered;
@@ -116,6 +154,12 @@ bool ServerIconAD::ParseList(const std::string& text) {
   for (;;) {
     const size_t close = text.find('}', from);
     if (close == std::string::npos) return true;  // the last piece (the closing bracket)
+    if (fetchedAds.size() == kMaxEntries) {
+      const auto rest = std::count(text.begin() + static_cast<std::ptrdiff_t>(from), text.end(), '}');
+      engine().log().Warning("promotion: the list has " + std::to_string(kMaxEntries + rest) +
+                             " entries; the first " + std::to_string(kMaxEntries) + " are kept");
+      return true;
+    }
     std::string piece = text.substr(from, close - from);
     from = close + 1;
     if (!piece.empty()) piece.erase(0, 1);  // the "[" or "," in front of the object
@@ -126,23 +170,23 @@ bool ServerIconAD::ParseList(const std::string& text) {
 }
 
 engine::Routine ServerIconAD::GetTextureForAds(std::shared_ptr<IconAd> ad) {
-  auto request = engine::Web::Of(engine()).Get(ad->image_link);
+  auto request = engine::Web::Of(engine()).Get(ad->image_link, kMaxIconBytes);
   engine::WaitUntil answered{[request] { return request->done; }};
   co_await answered;
   if (!request->ok()) co_return;
   std::string error;
-  std::shared_ptr<engine::Texture> downloaded = engine::Texture::Decode(
-      reinterpret_cast<const uint8_t*>(request->body.data()), request->body.size(), &error);
-  if (!downloaded) co_return;
-  auto copy = std::make_shared<engine::Texture>(downloaded->width(), downloaded->height(),
-                                                glm::vec4(0));
-  for (int y = 0; y < downloaded->height(); ++y) {
-    for (int x = 0; x < downloaded->width(); ++x) copy->SetPixel(x, y, downloaded->GetPixel(x, y));
+  std::shared_ptr<engine::Texture> icon =
+      engine::Texture::Decode(reinterpret_cast<const uint8_t*>(request->body.data()),
+                              request->body.size(), &error, kMaxIconSide);
+  request->body = std::string();  // the file is not needed once decoded
+  if (!icon) {
+    engine().log().Warning("promotion: icon of entry " + std::to_string(ad->id) + " refused: " + error);
+    co_return;
   }
-  copy->Apply();
-  ad->myTexture = copy;
+  icon->Apply();
+  ad->myTexture = icon;
   ad->spriteRunTime = engine::Sprite::Create(
-      copy, {0, 0, static_cast<float>(copy->width()), static_cast<float>(copy->height())},
+      icon, {0, 0, static_cast<float>(icon->width()), static_cast<float>(icon->height())},
       {0.5f, 0.5f}, 100.0f);
   ad->ready = true;
 }

@@ -1,4 +1,6 @@
+#include <algorithm>
 #include <chrono>
+#include <vector>
 #include <memory>
 #include <thread>
 
@@ -49,6 +51,77 @@ TEST(Web, GetsTextToldApartFromHttpAndNetworkErrorsAndTracesEachCompletion) {
   int statuses = 0;
   for (const auto& t : traced) statuses += t["status"].get<int>();
   EXPECT_EQ(statuses, 200 + 410);
+}
+
+// Each request has its own cap on the body: one at the cap arrives whole, one byte more fails
+// as a network error with no body kept (a hostile server cannot fill the memory).
+TEST(Web, ABodyOverTheRequestsCapFailsAndOneAtTheCapArrivesWhole) {
+  auto e = test::MakeEngine();
+  test::LocalHttpServer server;
+  server.Set("/fits", {200, std::string(1000, 'a')});
+  server.Set("/over", {200, std::string(1001, 'a')});
+  Web& web = Web::Of(*e);
+  auto fits = web.Get(server.Url("/fits"), 1000);
+  auto over = web.Get(server.Url("/over"), 1000);
+  for (const auto& r : {fits, over}) Await(*e, r);
+  EXPECT_TRUE(fits->ok());
+  EXPECT_EQ(fits->body.size(), 1000u);
+  EXPECT_TRUE(over->networkError);
+  EXPECT_TRUE(over->body.empty());
+}
+
+// Redirects are followed five times; a sixth is a network error.
+TEST(Web, RedirectsAreFollowedFiveTimesAndASixthFails) {
+  auto e = test::MakeEngine();
+  test::LocalHttpServer server;
+  for (int i = 0; i < 6; ++i) {
+    server.Set("/r" + std::to_string(i), {302, "", server.Url("/r" + std::to_string(i + 1))});
+  }
+  server.Set("/r6", {200, "arrived"});
+  Web& web = Web::Of(*e);
+  auto five = web.Get(server.Url("/r1"));  // r1 … r5, r6: five redirects
+  Await(*e, five);
+  EXPECT_TRUE(five->ok()) << five->error;
+  EXPECT_EQ(five->body, "arrived");
+  auto six = web.Get(server.Url("/r0"));
+  Await(*e, six);
+  EXPECT_TRUE(six->networkError);
+}
+
+// Many requests at once run four at a time and all complete; the ones waiting start in order.
+TEST(Web, AtMostFourTransfersRunAtOnceAndTheRestWaitTheirTurn) {
+  auto e = test::MakeEngine();
+  test::LocalHttpServer server;
+  server.Set("/a", {200, "x"});
+  Web& web = Web::Of(*e);
+  std::vector<std::shared_ptr<WebRequest>> requests;
+  for (int i = 0; i < 12; ++i) requests.push_back(web.Get(server.Url("/a")));
+  EXPECT_EQ(web.running(), Web::kMaxTransfers);
+  EXPECT_EQ(web.inFlight(), 12u);
+  size_t mostRunning = 0;
+  for (int i = 0; i < 5000 && web.inFlight() > 0; ++i) {
+    test::StepFrames(*e, 1);
+    mostRunning = std::max(mostRunning, web.running());
+    std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  }
+  EXPECT_LE(mostRunning, Web::kMaxTransfers);
+  for (const auto& r : requests) EXPECT_TRUE(r->ok());
+  EXPECT_EQ(server.Hits("/a"), 12);
+}
+
+// A server that accepts and never answers fails the transfer at the time-out.
+TEST(Web, AServerThatNeverAnswersFailsAtTheTimeOut) {
+  auto e = test::MakeEngine();
+  test::LocalHttpServer server;
+  server.Set("/stall", {200, "late", "", 3000});
+  Web& web = Web::Of(*e);
+  web.timeoutSeconds = 0.3;
+  const auto start = std::chrono::steady_clock::now();
+  auto r = web.Get(server.Url("/stall"));
+  Await(*e, r);
+  const double took = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+  EXPECT_TRUE(r->networkError);
+  EXPECT_LT(took, 2.5);
 }
 
 }  // namespace

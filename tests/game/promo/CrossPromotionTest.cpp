@@ -1,5 +1,7 @@
 // The promoted-games fetcher and its icon slots against a local web server.
+#include <algorithm>
 #include <chrono>
+#include <cstdint>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -143,6 +145,71 @@ TEST_F(Promotion, AStoreNameFromTheListCannotChangeWhereTheLinkLeads) {
   const auto opened = e->trace().CapturedEvents("open_url");
   ASSERT_EQ(opened.size(), 1u);
   EXPECT_EQ(opened[0]["url"], "https://store.example/details?id=x%26id%3Devil%2F..%2F..%2Fpath%3Fy");
+}
+
+// A hostile list of 100,000 empty entries (300 KB) keeps the first 32, says so once, and asks
+// for no more than 32 icons; it once took 1.3 GB.
+TEST_F(Promotion, AHugeListKeepsTheFirstThirtyTwoEntriesAndSaysSoOnce) {
+  std::string list = "[";
+  for (int i = 0; i < 100'000; ++i) list += i ? ",{}" : "{}";
+  server.Set("/huge.json", {200, list + "]"});
+  Load("/huge.json");
+  Run(2.0);
+  ASSERT_TRUE(fetcher().adsFetched);
+  EXPECT_EQ(fetcher().fetchedAds.size(), 32u);
+  const auto logs = e->trace().CapturedEvents("log");
+  EXPECT_EQ(std::count_if(logs.begin(), logs.end(), [](const auto& l) {
+              return l["msg"].template get<std::string>().find("the first 32 are kept") != std::string::npos;
+            }),
+            1);
+  EXPECT_LE(e->trace().CapturedEvents("http").size(), 1u + 32u);
+}
+
+// Numbers from the list are range-checked: an id beyond int refuses the entry (as a key of the
+// wrong type does) instead of being converted.
+TEST_F(Promotion, AnIdBeyondAnIntIsRefusedNotConverted) {
+  for (const char* id : {"2.2e39", "-1e12", "3.5"}) {
+    EXPECT_EQ(IconAd::CreateIconFromJSON(std::string(R"({"id": )") + id + "}"), nullptr) << id;
+  }
+  const auto three = IconAd::CreateIconFromJSON(R"({"id": 3.0})");
+  ASSERT_NE(three, nullptr);
+  EXPECT_EQ(three->id, 3);
+}
+
+// An icon whose header claims 16000 x 16000 pixels is refused from the header, with one log line;
+// its entry never becomes ready.
+TEST_F(Promotion, AnIconClaimingAHugePictureIsRefusedBeforeDecoding) {
+  const auto be32 = [](uint32_t v) {
+    return std::string{static_cast<char>(v >> 24), static_cast<char>(v >> 16),
+                       static_cast<char>(v >> 8), static_cast<char>(v)};
+  };
+  std::string png = "\x89PNG\r\n\x1a\n";
+  png += be32(13) + "IHDR" + be32(16000) + be32(16000) + std::string("\x08\x06\x00\x00\x00", 5) + be32(0);
+  server.Set("/huge.png", {200, png});
+  std::string entry = Entry(1, "com.maker.circus", true);
+  entry.replace(entry.find("/icon.png"), 9, "/huge.png");
+  server.Set("/list.json", {200, "[" + entry + "]"});
+  Load("/list.json");
+  Run(2.0);
+  ASSERT_EQ(fetcher().fetchedAds.size(), 1u);
+  EXPECT_FALSE(fetcher().fetchedAds[0]->ready);
+  const auto logs = e->trace().CapturedEvents("log");
+  EXPECT_TRUE(std::any_of(logs.begin(), logs.end(), [](const auto& l) {
+    return l["msg"].template get<std::string>().find("16000 x 16000, larger than 1024") != std::string::npos;
+  }));
+}
+
+// A tracking link that is not a web address is not called, with one log line.
+TEST_F(Promotion, ATrackingLinkThatIsNotHttpIsNotCalled) {
+  IconAd ad;
+  ad.bundle_id = "com.maker.circus";
+  ad.hit_link = "file:///etc/passwd";
+  ad.CallIcon(*e, "https://store.example/details?id=");
+  Run(0.2);
+  EXPECT_TRUE(e->trace().CapturedEvents("http").empty());
+  const auto logs = e->trace().CapturedEvents("log");
+  ASSERT_EQ(logs.size(), 1u);
+  EXPECT_NE(logs[0]["msg"].get<std::string>().find("not an http or https address"), std::string::npos);
 }
 
 }  // namespace
