@@ -1,5 +1,9 @@
 #include "app/App.h"
 
+#include <fcntl.h>
+#include <sys/file.h>
+#include <unistd.h>
+
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
@@ -109,6 +113,31 @@ class FrameRate {
   int slowest_ = std::numeric_limits<int>::max();
 };
 
+/// One running copy of the game per data folder: an advisory lock on `<folder>/.lock`, held for
+/// the run. Two copies writing one preference file would each overwrite the other's progress.
+class DataFolderLock {
+ public:
+  DataFolderLock() = default;
+  DataFolderLock(const DataFolderLock&) = delete;
+  DataFolderLock& operator=(const DataFolderLock&) = delete;
+  ~DataFolderLock() {
+    if (fd_ >= 0) ::close(fd_);  // closing releases the lock
+  }
+
+  /// False when another process holds the folder (or the lock file cannot be made).
+  bool Take(const fs::path& folder) {
+    fd_ = ::open((folder / ".lock").c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0644);
+    if (fd_ < 0) return false;
+    if (::flock(fd_, LOCK_EX | LOCK_NB) == 0) return true;
+    ::close(fd_);
+    fd_ = -1;
+    return false;
+  }
+
+ private:
+  int fd_ = -1;
+};
+
 }  // namespace
 
 struct Session::Impl {
@@ -119,7 +148,9 @@ struct Session::Impl {
   // Declared in the order they must outlive one another: the GL context (platform) outlives the
   // renderer's objects inside the engine, the log file and the script outlive the engine's
   // systems that reach them.
+  DataFolderLock folderLock;
   std::vector<std::string> early;  // lines from before the log exists
+  bool logReady = false;           // the log has its sinks: lines go straight to it
   LogFile logFile;
   engine::InputScript script;
   std::unique_ptr<engine::Platform> platform;
@@ -162,12 +193,24 @@ int Session::Impl::Start() {
     if (!o.dataDir.empty()) return Fail("cannot use --data-dir '" + o.dataDir + "': " + ec.message());
     early.push_back("no writable data folder; preferences last only for this run");
     dataDir.clear();
+  } else if (!folderLock.Take(dataDir)) {
+    early.push_back("another copy of the game is using the data folder '" + dataDir.string() +
+                    "'; this one saves nothing (preferences last only for this run)");
+    dataDir.clear();
   }
 
   engine::Services services;
   if (!dataDir.empty()) {
+    // Problems before the log exists wait for it; later ones (a disk that fills up in play)
+    // go to the log, and so to stderr and the trace, as they happen.
     services.prefs = std::make_unique<engine::FilePrefStore>(
-        dataDir / "prefs.json", [this](const std::string& line) { early.push_back(line); });
+        dataDir / "prefs.json", [this](const std::string& line) {
+          if (logReady) {
+            engine->log().Warning(line);
+          } else {
+            early.push_back(line);
+          }
+        });
   } else {
     services.prefs = std::make_unique<engine::MemoryPrefStore>();
   }
@@ -235,6 +278,7 @@ int Session::Impl::Start() {
   }
   for (const std::string& line : early) e.log().Warning(line);
   early.clear();
+  logReady = true;
 
   for (const auto& [key, value] : o.prefs) {
     if (const int* i = std::get_if<int>(&value)) {

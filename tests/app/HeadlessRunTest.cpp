@@ -1,7 +1,10 @@
 // Runs the real game binary headless, as CI and bug reporters do.
 #include "app/HeadlessRun.h"
 
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <sys/file.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <cstdio>
@@ -40,6 +43,25 @@ TEST_F(HeadlessRun, PrefsGivenOnTheCommandLineAreTracedAndKeptForTheNextLaunch) 
   EXPECT_EQ(prefs[0]["key"], "Level");
   EXPECT_EQ(prefs[0]["value"], 3);
   EXPECT_FLOAT_EQ(prefs[1]["value"].get<float>(), 0.5f);
+  EXPECT_TRUE(fs::exists(dir_ / "data" / "prefs.json"));
+}
+
+// A second copy of the game on a data folder that one already uses plays, saves nothing and
+// says so once: two copies writing one store would each undo the other's progress.
+TEST_F(HeadlessRun, ASecondCopyOnTheSameDataFolderSavesNothingAndSaysSo) {
+  fs::create_directories(dir_ / "data");
+  const int held = ::open((dir_ / "data" / ".lock").c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0644);
+  ASSERT_GE(held, 0);
+  ASSERT_EQ(::flock(held, LOCK_EX | LOCK_NB), 0);  // the first copy
+  const RunResult second = Start("--frames 30 --pref Level=3");
+  ::close(held);
+  EXPECT_EQ(second.exitCode, 0) << second.err;
+  EXPECT_EQ(std::count(second.err.begin(), second.err.end(), '\n'), 1) << second.err;
+  EXPECT_NE(second.err.find("another copy of the game is using the data folder"), std::string::npos);
+  EXPECT_FALSE(fs::exists(dir_ / "data" / "prefs.json"));
+
+  const RunResult alone = Start("--frames 1 --pref Level=3");  // the lock is free again
+  EXPECT_EQ(alone.err, "");
   EXPECT_TRUE(fs::exists(dir_ / "data" / "prefs.json"));
 }
 

@@ -37,15 +37,19 @@ bool WriteAll(const std::string& path, const std::vector<uint8_t>& bytes) {
   std::error_code ec;
   std::filesystem::create_directories(std::filesystem::path(path).parent_path(), ec);
   const std::string part = path + ".part";
+  bool written = false;
   {
     std::ofstream out(part, std::ios::binary | std::ios::trunc);
-    if (!out) return false;
     out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
-    if (!out) return false;
+    out.close();  // the last bytes reach the file here, and a full disk says so here
+    written = !out.fail();
   }
-  std::filesystem::rename(part, path, ec);
-  if (ec) std::filesystem::remove(part, ec);
-  return !ec;
+  if (written) std::filesystem::rename(part, path, ec);
+  if (!written || ec) {
+    std::filesystem::remove(part, ec);  // never leave half a file behind
+    return false;
+  }
+  return true;
 }
 
 void Collect(const GameObject& go, NavGeometry& out) {

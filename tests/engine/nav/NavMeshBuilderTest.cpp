@@ -7,6 +7,9 @@
 
 #include <glm/gtc/matrix_transform.hpp>
 #include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/resource.h>
+
 
 #include "NavFixture.h"
 #include "engine/nav/NavMeshBuilder.h"
@@ -167,6 +170,36 @@ TEST(NavMeshBuilderTest, ACacheFolderKeepsBuildsAcrossLaunchesAndADamagedFileIsB
   ASSERT_EQ(warnings.size(), 1u);
   EXPECT_NE(warnings[0].find("damaged"), std::string::npos) << warnings[0];
   EXPECT_TRUE(launch().first) << "the damaged file was replaced";
+  std::filesystem::remove_all(dir);
+}
+
+// A cache file that cannot be written whole (here the process's file-size limit, as a full disk
+// would) is one warning and leaves no part file behind; the mesh itself is built and used.
+TEST(NavMeshBuilderTest, ACacheWriteThatFailsWarnsAndLeavesNoPartFile) {
+  const std::filesystem::path dir = std::filesystem::temp_directory_path() /
+                                    ("greasepaint-navfull-" + std::to_string(::getpid()));
+  std::filesystem::remove_all(dir);
+  const auto child = [&dir] {
+        ::signal(SIGXFSZ, SIG_IGN);  // a write past the limit then fails with EFBIG
+        const rlimit limit{64, 64};
+        ::setrlimit(RLIMIT_FSIZE, &limit);
+        auto w = std::make_unique<WalledFloor>();
+        std::vector<std::string> warnings;
+        w->e->log().AddSink([&warnings](LogLevel level, std::string_view line) {
+          if (level == LogLevel::Warning) warnings.emplace_back(line);
+        });
+        NavMeshBuilder& b = NavMeshBuilder::Of(*w->e);
+        b.cacheDir = dir.string();
+        const bool walked = !b.mesh()->FindPath({-5, 0, 6}, {5, 0, 6}).empty();
+        size_t files = 0;
+        for (const auto& entry : std::filesystem::directory_iterator(dir)) {
+          (void)entry;
+          ++files;
+        }
+        const bool warned = warnings.size() == 1 && warnings[0].find("could not be written") != std::string::npos;
+        std::exit(walked && warned && files == 0 ? 0 : 1);
+  };
+  EXPECT_EXIT(child(), testing::ExitedWithCode(0), "");
   std::filesystem::remove_all(dir);
 }
 
