@@ -16,6 +16,7 @@
 #include <Recast.h>
 
 #include "engine/nav/NavMeshImpl.h"
+#include "engine/nav/NavTileCheck.h"
 
 namespace engine {
 
@@ -42,7 +43,7 @@ struct BuildScratch {
   }
 };
 
-bool Fail(std::string* error, const char* what) {
+bool Fail(std::string* error, const std::string& what) {
   if (error) *error = what;
   return false;
 }
@@ -409,6 +410,16 @@ std::vector<uint8_t> NavMesh::Save() const {
   return out;
 }
 
+std::vector<uint8_t> NavMesh::Reseal(std::vector<uint8_t> bytes) {
+  constexpr size_t kHeader = 2 * sizeof(uint32_t) + 2 * sizeof(uint64_t);
+  if (bytes.size() < kHeader) return bytes;
+  const uint64_t size = bytes.size() - kHeader;
+  const uint64_t sum = Fnv(bytes.data() + kHeader, bytes.size() - kHeader);
+  std::memcpy(bytes.data() + 2 * sizeof(uint32_t), &size, sizeof size);
+  std::memcpy(bytes.data() + 2 * sizeof(uint32_t) + sizeof size, &sum, sizeof sum);
+  return bytes;
+}
+
 bool NavMesh::Load(const std::vector<uint8_t>& bytes, std::string* error) {
   impl_ = std::make_unique<Impl>();
   size_t at = 0;
@@ -427,6 +438,12 @@ bool NavMesh::Load(const std::vector<uint8_t>& bytes, std::string* error) {
   uint32_t tileCount = 0;
   if (!Take(bytes, at, &s) || !Take(bytes, at, &np) || !Take(bytes, at, &tileCount)) {
     return Fail(error, "the saved navigation mesh is damaged");
+  }
+  std::string wrong;
+  if (!detail::CheckSettings(s, &wrong) || !detail::CheckMeshParams(np, &wrong) ||
+      tileCount > static_cast<uint32_t>(np.maxTiles)) {
+    return Fail(error, "the saved navigation mesh is not one this game makes (" +
+                           (wrong.empty() ? std::string("more tiles than it has room for") : wrong) + ")");
   }
   settings_ = s;
   impl_->extents[0] = impl_->extents[2] = 2.0f;
@@ -449,6 +466,11 @@ bool NavMesh::Load(const std::vector<uint8_t>& bytes, std::string* error) {
     }
     std::memcpy(data, bytes.data() + at, tileSize);
     at += tileSize;
+    if (!detail::CheckTile(data, tileSize, np, &wrong)) {
+      dtFree(data);
+      impl_ = std::make_unique<Impl>();
+      return Fail(error, "the saved navigation mesh is not one this game makes (" + wrong + ")");
+    }
     if (dtStatusFailed(impl_->mesh->addTile(data, static_cast<int>(tileSize), DT_TILE_FREE_DATA,
                                             0, nullptr))) {
       dtFree(data);

@@ -54,6 +54,10 @@ class NavMesh {
   /// Takes a mesh saved by Save; false (and an empty mesh) for bytes that are cut short, damaged,
   /// from another format version or that the library refuses.
   bool Load(const std::vector<uint8_t>& bytes, std::string* error);
+  /// Saved bytes with their size and checksum made to match their payload again: for tools,
+  /// tests and the loader's fuzz target, which change a payload and must still reach the checks
+  /// behind the checksum. Bytes too short for the header come back unchanged.
+  static std::vector<uint8_t> Reseal(std::vector<uint8_t> bytes);
   bool empty() const;
   const NavMeshSettings& settings() const { return settings_; }
   size_t polygonCount() const;

@@ -1,4 +1,7 @@
+#include <cstdint>
+#include <cstring>
 #include <filesystem>
+#include <limits>
 #include <fstream>
 #include <string>
 #include <vector>
@@ -127,6 +130,49 @@ TEST(NavMeshBuilderTest, ASavedMeshLoadsAsTheSameMeshAndDamagedBytesAreRefused) 
     EXPECT_FALSE(error.empty()) << d.what;
     EXPECT_TRUE(m.empty()) << d.what;
     EXPECT_TRUE(m.FindPath({-20, 0, -4}, {20, 0, -4}).empty()) << d.what;
+  }
+}
+
+// Bytes whose size and checksum match but whose contents are wrong (another build's, or crafted
+// to crash the library) are refused by the checks behind the checksum, never handed on.
+TEST(NavMeshBuilderTest, CraftedBytesBehindAMatchingChecksumAreRefused) {
+  NavMesh built;
+  ASSERT_TRUE(built.Build(LongHall(), {}, nullptr));
+  const std::vector<uint8_t> bytes = built.Save();
+  // The layout of Save: a 24-byte header, the settings (6 floats), the library's mesh
+  // parameters (28 bytes), the tile count, then each tile's size and its data.
+  constexpr size_t kSettings = 24, kParams = 48, kTile = 84;
+  const auto with = [&bytes](size_t at, auto value) {
+    std::vector<uint8_t> b = bytes;
+    std::memcpy(b.data() + at, &value, sizeof value);
+    return NavMesh::Reseal(std::move(b));
+  };
+  const auto count = [&bytes](size_t field) {
+    int32_t n = 0;
+    std::memcpy(&n, bytes.data() + kTile + field, 4);
+    return static_cast<size_t>(n);
+  };
+  const auto align4 = [](size_t n) { return (n + 3) & ~size_t{3}; };
+  const size_t firstPolygon = kTile + 100 + align4(12 * count(28));
+  const size_t firstDetail = firstPolygon + align4(32 * count(24)) + align4(12 * count(32));
+  const struct {
+    const char* what;
+    std::vector<uint8_t> bytes;
+  } crafted[] = {
+      {"a cell size of 1e-30", with(kSettings + 16, 1e-30f)},
+      {"room for -1 tiles", with(kParams + 20, int32_t{-1})},
+      {"a tile of a million polygons", with(kTile + 24, int32_t{1 << 20})},
+      {"a tile without links", with(kTile + 32, int32_t{0})},
+      {"a vertex at NaN", with(kTile + 100, std::numeric_limits<float>::quiet_NaN())},
+      {"a polygon naming vertex 65535", with(firstPolygon + 4, uint16_t{0xffff})},
+      {"a polygon without detail triangles", with(firstDetail + 9, uint8_t{0})},  // a null read
+  };
+  for (const auto& c : crafted) {
+    NavMesh m;
+    std::string error;
+    EXPECT_FALSE(m.Load(c.bytes, &error)) << c.what;
+    EXPECT_NE(error.find("not one this game makes"), std::string::npos) << c.what << ": " << error;
+    EXPECT_TRUE(m.empty()) << c.what;
   }
 }
 
