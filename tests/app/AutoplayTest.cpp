@@ -229,4 +229,21 @@ TEST_F(HeadlessRun, TheBotRefusesWhatItCannotPlayInOneLineAndANonZeroExit) {
   EXPECT_TRUE(both.trace.empty()) << "the game does not start half-configured";
 }
 
+// Two runs from fresh data folders with one seed write the same trace, line for
+// line: events inside a frame (the clown's two feet touching down together) come in a fixed
+// order, so a trace diff between runs shows only real differences.
+TEST_F(HeadlessRun, TwoRunsWithOneSeedWriteTheSameTraceLineForLine) {
+  const std::string args = "--autoplay --seed 3 --seconds 300";  // title screen to level 8
+  fs::remove_all(dir_ / "data");
+  const RunResult first = Start(args);
+  fs::remove_all(dir_ / "data");
+  const RunResult second = Start(args);
+  ASSERT_EQ(first.exitCode, 0) << first.err;
+  ASSERT_GT(first.trace.size(), 100u);
+  ASSERT_EQ(first.trace.size(), second.trace.size());
+  for (size_t i = 0; i < first.trace.size(); ++i) {
+    ASSERT_EQ(first.trace[i], second.trace[i]) << "trace line " << i + 1;
+  }
+}
+
 }  // namespace

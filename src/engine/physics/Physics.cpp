@@ -73,6 +73,9 @@ void DeliverTrigger(Collider& self, Collider& other, bool enter) {
 namespace detail {
 
 struct PhysicsEntry {
+  /// Creation order: what trigger pairs are sorted by, so that events of one frame come in the
+  /// same order on every run (addresses differ from run to run).
+  uint64_t order = 0;
   Collider* collider = nullptr;
   CharacterController* character = nullptr;
   btCollisionObject object;
@@ -125,10 +128,13 @@ struct Physics::Impl {
   struct Pair {
     PhysicsEntry* a;
     PhysicsEntry* b;
-    bool operator<(const Pair& o) const { return a != o.a ? a < o.a : b < o.b; }
+    bool operator<(const Pair& o) const {
+      return a != o.a ? a->order < o.a->order : b->order < o.b->order;
+    }
     bool operator==(const Pair& o) const { return a == o.a && b == o.b; }
   };
   std::vector<Pair> pairs;  // sorted
+  uint64_t nextOrder = 1;
   std::vector<DebugLine> lines;
   bool dirty = true;
   uint64_t syncedFrame = ~0ull;
@@ -399,7 +405,7 @@ struct Physics::Impl {
       cb.out = &found;
       world.contactTest(&e->object, cb);
       for (PhysicsEntry* o : found) {
-        now.push_back(e.get() < o ? Pair{e.get(), o} : Pair{o, e.get()});
+        now.push_back(e->order < o->order ? Pair{e.get(), o} : Pair{o, e.get()});
       }
     }
     std::sort(now.begin(), now.end());
@@ -491,6 +497,7 @@ void InstallPhysics(Engine& engine) {
 void Physics::AddCollider(Collider& c) {
   if (c.entry_) return;
   auto e = std::make_unique<PhysicsEntry>();
+  e->order = impl_->nextOrder++;
   e->collider = &c;
   e->character = dynamic_cast<CharacterController*>(&c);
   e->object.setUserPointer(e.get());
