@@ -11,7 +11,10 @@
 #include <deque>
 #include <limits>
 #include <filesystem>
+#include <fstream>
 #include <random>
+
+#include <nlohmann/json.hpp>
 
 #include "engine/audio/AudioMixer.h"
 #include "engine/audio/SoundBank.h"
@@ -29,6 +32,7 @@
 #include "game/GameSetup.h"
 #include "game/bot/AutoplayBot.h"
 #include "sdk/ads/AdNetwork.h"
+#include "sdk/analytics/AnalyticsClient.h"
 #include "kit/fps/FpsInputActions.h"
 #include "kit/touch/TouchInputActions.h"
 
@@ -138,6 +142,30 @@ class DataFolderLock {
   int fd_ = -1;
 };
 
+/// The analytics collector and the game's key and secret: settings of the build in
+/// `assets/analytics.json` (an empty collector sends nothing), each overridable from the
+/// environment (GREASEPAINT_ANALYTICS_URL, _KEY, _SECRET) so that a studio's CI or a test can
+/// point a build elsewhere without editing it. The secret is never logged.
+void ConfigureAnalytics(engine::Engine& e, const fs::path& assets, const fs::path& dataDir) {
+  sdk::analytics::AnalyticsSettings s;
+  s.buildVersion = GREASEPAINT_VERSION;
+  if (std::ifstream in(assets / "analytics.json"); in) {
+    const nlohmann::json j = nlohmann::json::parse(in, nullptr, false);
+    if (j.is_object()) {
+      s.collectorUrl = j.value("collectorUrl", std::string());
+      s.gameKey = j.value("gameKey", std::string());
+      s.secretKey = j.value("secretKey", std::string());
+    } else {
+      e.log().Warning("analytics.json is not a JSON object; nothing is sent");
+    }
+  }
+  if (const char* v = std::getenv("GREASEPAINT_ANALYTICS_URL")) s.collectorUrl = v;
+  if (const char* v = std::getenv("GREASEPAINT_ANALYTICS_KEY")) s.gameKey = v;
+  if (const char* v = std::getenv("GREASEPAINT_ANALYTICS_SECRET")) s.secretKey = v;
+  sdk::analytics::AnalyticsClient::Of(e).Configure(
+      std::move(s), dataDir.empty() ? fs::path() : dataDir / "analytics-queue.jsonl");
+}
+
 }  // namespace
 
 struct Session::Impl {
@@ -230,6 +258,7 @@ int Session::Impl::Start() {
   game::InstallGameModules(e);
   // Navigation meshes are kept across launches: a level's first load then reads its mesh.
   if (!dataDir.empty()) engine::NavMeshBuilder::Of(e).cacheDir = (dataDir / "cache").string();
+  ConfigureAnalytics(e, assets, dataDir);
   // The simulated ad network answers by the --ads profile (checked by the command line).
   sdk::ads::AdNetwork::Of(e).SetProfile(
       sdk::ads::ParseProfile(o.ads).value_or(sdk::ads::Profile::Fill));

@@ -11,6 +11,7 @@
 #include <mutex>
 #include <string>
 #include <thread>
+#include <vector>
 
 namespace test {
 
@@ -55,6 +56,15 @@ class LocalHttpServer {
     std::lock_guard<std::mutex> lock(mutex_);
     return hits_[path];
   }
+  /// The bodies and the request lines with headers each request to `path` carried, in order.
+  std::vector<std::string> Bodies(const std::string& path) {
+    std::lock_guard<std::mutex> lock(mutex_);
+    return bodies_[path];
+  }
+  std::vector<std::string> Heads(const std::string& path) {
+    std::lock_guard<std::mutex> lock(mutex_);
+    return heads_[path];
+  }
   std::string Url(const std::string& path) const {
     return "http://127.0.0.1:" + std::to_string(port_) + path;
   }
@@ -71,12 +81,27 @@ class LocalHttpServer {
         if (n <= 0) break;
         request.append(buf, static_cast<size_t>(n));
       }
+      // A POST's body: as long as its Content-Length says.
+      const size_t headEnd = request.find("\r\n\r\n");
+      size_t length = 0;
+      if (const size_t cl = request.find("Content-Length: "); cl != std::string::npos && cl < headEnd) {
+        length = std::stoul(request.substr(cl + 16));
+      }
+      while (headEnd != std::string::npos && request.size() < headEnd + 4 + length) {
+        const ssize_t n = ::recv(c, buf, sizeof buf, 0);
+        if (n <= 0) break;
+        request.append(buf, static_cast<size_t>(n));
+      }
       const size_t start = request.find(' ') + 1;
       const std::string path = request.substr(start, request.find(' ', start) - start);
       Answer answer{404, "not found"};
       {
         std::lock_guard<std::mutex> lock(mutex_);
         ++hits_[path];
+        if (headEnd != std::string::npos) {
+          heads_[path].push_back(request.substr(0, headEnd));
+          bodies_[path].push_back(request.substr(headEnd + 4));
+        }
         if (auto it = answers_.find(path); it != answers_.end()) answer = it->second;
       }
       for (int waited = 0; waited < answer.stallMs && !stop_; waited += 10) {
@@ -99,6 +124,8 @@ class LocalHttpServer {
   std::mutex mutex_;
   std::map<std::string, Answer> answers_;
   std::map<std::string, int> hits_;
+  std::map<std::string, std::vector<std::string>> bodies_;
+  std::map<std::string, std::vector<std::string>> heads_;
 };
 
 }  // namespace test

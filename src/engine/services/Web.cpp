@@ -24,6 +24,19 @@ std::shared_ptr<WebRequest> Web::Get(const std::string& url, size_t maxBody) {
   return request;
 }
 
+std::shared_ptr<WebRequest> Web::Post(const std::string& url, std::string body,
+                                      std::vector<std::string> headers, size_t maxBody) {
+  auto request = std::make_shared<WebRequest>();
+  request->url = url;
+  request->method = "POST";
+  request->requestBody = std::move(body);
+  request->requestHeaders = std::move(headers);
+  request->maxBody = maxBody;
+  queued_.push_back(request);
+  StartQueued();
+  return request;
+}
+
 void Web::Poll() {
   if (running_ > 0) Advance();
   StartQueued();
@@ -42,7 +55,7 @@ void Web::Complete(WebRequest& r) {
   if (running_ > 0) --running_;
   r.done = true;
   if (engine_ && engine_->trace().enabled()) {
-    engine_->trace().Write("http", {{"method", "GET"}, {"url", r.url}, {"status", r.responseCode}});
+    engine_->trace().Write("http", {{"method", r.method}, {"url", r.url}, {"status", r.responseCode}});
   }
 }
 

@@ -13,6 +13,10 @@ class Engine;
 /// One web request in flight or finished. Read it from the main thread once `done` is set.
 struct WebRequest {
   std::string url;
+  std::string method = "GET";  ///< "GET" or "POST"
+  /// What a POST sends, and its extra header lines ("Name: value").
+  std::string requestBody;
+  std::vector<std::string> requestHeaders;
   bool done = false;
   /// The transfer failed (no connection, a refused or timed-out connection, a bad address, a
   /// scheme other than http and https): no response code.
@@ -29,7 +33,7 @@ struct WebRequest {
   bool ok() const { return done && !networkError && responseCode == 200; }
 };
 
-/// Plain HTTP(S) GETs on libcurl (in a page: the browser's fetch, docs/browser.md), transferred
+/// Plain HTTP(S) GETs and POSTs on libcurl (in a page: the browser's fetch, docs/browser.md), transferred
 /// in the background and completed on the main thread at the start of a frame (a routine waits
 /// with `co_await WaitUntil{[r] { return r->done; }}`).
 /// Only http and https are fetched, redirects are followed (at most 5), a transfer fails after
@@ -55,6 +59,10 @@ class Web {
 
   /// Starts (or queues) a GET whose body may be at most `maxBody` bytes.
   std::shared_ptr<WebRequest> Get(const std::string& url, size_t maxBody = kDefaultMaxBody);
+  /// Starts (or queues) a POST of `body` with extra header lines ("Content-Type: …"); the
+  /// answer's body may be at most `maxBody` bytes.
+  std::shared_ptr<WebRequest> Post(const std::string& url, std::string body,
+                                   std::vector<std::string> headers, size_t maxBody = 64 << 10);
   /// Moves transfers on, completes the finished ones and starts queued ones; the engine calls
   /// it every frame.
   void Poll();

@@ -32,6 +32,7 @@ struct Web::Impl {
   struct Transfer {
     CURL* easy;
     std::shared_ptr<WebRequest> request;
+    curl_slist* headers = nullptr;
   };
   std::vector<Transfer> transfers;
 };
@@ -45,6 +46,7 @@ Web::~Web() {
   for (auto& t : impl_->transfers) {
     curl_multi_remove_handle(impl_->multi, t.easy);
     curl_easy_cleanup(t.easy);
+    curl_slist_free_all(t.headers);
   }
   curl_multi_cleanup(impl_->multi);
 }
@@ -64,8 +66,15 @@ void Web::Begin(const std::shared_ptr<WebRequest>& request) {
   curl_easy_setopt(easy, CURLOPT_USERAGENT, "Greasepaint");
   curl_easy_setopt(easy, CURLOPT_WRITEFUNCTION, &Append);
   curl_easy_setopt(easy, CURLOPT_WRITEDATA, request.get());
+  curl_slist* headers = nullptr;
+  for (const std::string& h : request->requestHeaders) headers = curl_slist_append(headers, h.c_str());
+  if (headers) curl_easy_setopt(easy, CURLOPT_HTTPHEADER, headers);
+  if (request->method == "POST") {
+    curl_easy_setopt(easy, CURLOPT_POSTFIELDSIZE_LARGE, static_cast<curl_off_t>(request->requestBody.size()));
+    curl_easy_setopt(easy, CURLOPT_POSTFIELDS, request->requestBody.data());  // kept by the request
+  }
   curl_multi_add_handle(impl_->multi, easy);
-  impl_->transfers.push_back({easy, request});
+  impl_->transfers.push_back({easy, request, headers});
 }
 
 void Web::Advance() {
@@ -90,6 +99,7 @@ void Web::Advance() {
     Complete(r);
     curl_multi_remove_handle(impl_->multi, easy);
     curl_easy_cleanup(easy);
+    curl_slist_free_all(it->headers);
     impl_->transfers.erase(it);
   }
 }

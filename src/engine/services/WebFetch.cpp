@@ -32,6 +32,8 @@ struct Web::Impl {
     std::shared_ptr<WebRequest> request;
     bool finished = false;
     bool tooBig = false;
+    std::vector<std::string> headerText;
+    std::vector<const char*> headerPointers;
   };
   // Held by pointer: the browser's callbacks keep the address of their transfer.
   std::vector<std::unique_ptr<Transfer>> transfers;
@@ -67,7 +69,22 @@ void Web::Begin(const std::shared_ptr<WebRequest>& request) {
   } else {
     emscripten_fetch_attr_t attr;
     emscripten_fetch_attr_init(&attr);
-    std::strcpy(attr.requestMethod, "GET");
+    std::strcpy(attr.requestMethod, request->method == "POST" ? "POST" : "GET");
+    // Name/value pairs, null-terminated, alive until the fetch ends (held by the transfer).
+    for (const std::string& h : request->requestHeaders) {
+      const size_t colon = h.find(':');
+      if (colon == std::string::npos) continue;
+      transfer->headerText.push_back(h.substr(0, colon));
+      const size_t value = h.find_first_not_of(' ', colon + 1);
+      transfer->headerText.push_back(value == std::string::npos ? std::string() : h.substr(value));
+    }
+    for (const std::string& part : transfer->headerText) transfer->headerPointers.push_back(part.c_str());
+    transfer->headerPointers.push_back(nullptr);
+    attr.requestHeaders = transfer->headerPointers.data();
+    if (request->method == "POST") {
+      attr.requestData = request->requestBody.data();
+      attr.requestDataSize = request->requestBody.size();
+    }
     attr.attributes = EMSCRIPTEN_FETCH_LOAD_TO_MEMORY;
     attr.timeoutMSecs = static_cast<unsigned>(timeoutSeconds * 1000.0);
     attr.userData = transfer.get();
