@@ -1,12 +1,12 @@
 // Engine overhead: frames with many updating behaviours and waiting routines, loading a large
 // scene file, and a headless start to the first frame.
-#include <benchmark/benchmark.h>
-
 #include <chrono>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <string>
+
+#include <benchmark/benchmark.h>
 
 #include "engine/core/Engine.h"
 #include "engine/scene/ComponentRegistry.h"

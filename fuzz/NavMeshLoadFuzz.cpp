@@ -37,7 +37,8 @@ extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv) {
     if (std::strcmp((*argv)[i], "--write-seed") == 0) {
       const std::vector<uint8_t> seed = SeedMesh();
       std::ofstream((*argv)[i + 1], std::ios::binary)
-          .write(reinterpret_cast<const char*>(seed.data()), static_cast<std::streamsize>(seed.size()));
+          .write(reinterpret_cast<const char*>(seed.data()),
+                 static_cast<std::streamsize>(seed.size()));
       std::exit(seed.empty() ? 1 : 0);
     }
   }

@@ -1,40 +1,39 @@
 #include "app/App.h"
 
-#include <fcntl.h>
-#include <sys/file.h>
-#include <unistd.h>
-
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <deque>
-#include <limits>
 #include <filesystem>
 #include <fstream>
+#include <limits>
 #include <random>
 
+#include <fcntl.h>
 #include <nlohmann/json.hpp>
+#include <sys/file.h>
+#include <unistd.h>
 
+#include "app/RoomActors.h"
+#include "app/TestRoom.h"
 #include "engine/audio/AudioMixer.h"
 #include "engine/audio/SoundBank.h"
 #include "engine/core/Engine.h"
+#include "engine/nav/NavMeshBuilder.h"
 #include "engine/platform/Platform.h"
 #include "engine/prefs/PrefStore.h"
 #include "engine/qa/InputScript.h"
+#include "engine/render/MaterialLibrary.h"
 #include "engine/render/RenderSystem.h"
 #include "engine/render/Texture.h"
-#include "app/RoomActors.h"
-#include "app/TestRoom.h"
-#include "engine/nav/NavMeshBuilder.h"
-#include "engine/render/MaterialLibrary.h"
 #include "engine/ui/UiInputActions.h"
 #include "game/GameSetup.h"
 #include "game/bot/AutoplayBot.h"
-#include "sdk/ads/AdNetwork.h"
-#include "sdk/analytics/AnalyticsClient.h"
 #include "kit/fps/FpsInputActions.h"
 #include "kit/touch/TouchInputActions.h"
+#include "sdk/ads/AdNetwork.h"
+#include "sdk/analytics/AnalyticsClient.h"
 
 namespace app {
 
@@ -100,8 +99,8 @@ class FrameRate {
     const double seconds = std::chrono::duration<double>(last_ - first_).count();
     if (frames_ < 2 || seconds <= 0.0) return {};
     char text[160];
-    std::snprintf(text, sizeof text, "frame rate: %.1f fps mean over %.1f s", (frames_ - 1) / seconds,
-                  seconds);
+    std::snprintf(text, sizeof text, "frame rate: %.1f fps mean over %.1f s",
+                  (frames_ - 1) / seconds, seconds);
     std::string out = text;
     if (slowest_ != std::numeric_limits<int>::max()) {
       out += ", " + std::to_string(slowest_) + " frames in the slowest second";
@@ -218,7 +217,8 @@ int Session::Impl::Start() {
   std::error_code ec;
   if (!dataDir.empty()) fs::create_directories(dataDir, ec);
   if (dataDir.empty() || ec) {
-    if (!o.dataDir.empty()) return Fail("cannot use --data-dir '" + o.dataDir + "': " + ec.message());
+    if (!o.dataDir.empty())
+      return Fail("cannot use --data-dir '" + o.dataDir + "': " + ec.message());
     early.push_back("no writable data folder; preferences last only for this run");
     dataDir.clear();
   } else if (!folderLock.Take(dataDir)) {
@@ -231,21 +231,22 @@ int Session::Impl::Start() {
   if (!dataDir.empty()) {
     // Problems before the log exists wait for it; later ones (a disk that fills up in play)
     // go to the log, and so to stderr and the trace, as they happen.
-    services.prefs = std::make_unique<engine::FilePrefStore>(
-        dataDir / "prefs.json", [this](const std::string& line) {
-          if (logReady) {
-            engine->log().Warning(line);
-          } else {
-            early.push_back(line);
-          }
-        });
+    services.prefs = std::make_unique<engine::FilePrefStore>(dataDir / "prefs.json",
+                                                             [this](const std::string& line) {
+                                                               if (logReady) {
+                                                                 engine->log().Warning(line);
+                                                               } else {
+                                                                 early.push_back(line);
+                                                               }
+                                                             });
   } else {
     services.prefs = std::make_unique<engine::MemoryPrefStore>();
   }
   if (hooks.wrapPrefs) services.prefs = hooks.wrapPrefs(std::move(services.prefs));
   services.clock = std::make_unique<engine::SystemClock>();
   services.urls = std::make_unique<engine::NullUrlOpener>();
-  services.reachability = o.network.value_or(engine::NetworkReachability::ReachableViaLocalAreaNetwork);
+  services.reachability =
+      o.network.value_or(engine::NetworkReachability::ReachableViaLocalAreaNetwork);
   services.seed = o.seed ? *o.seed : std::random_device{}();
 
   game::RegisterGameComponents();
@@ -283,7 +284,8 @@ int Session::Impl::Start() {
 
   if (o.headless && !o.screenshots.empty()) {
     // Screenshots of a headless run come from a hidden GL context that needs no display.
-    platform = engine::Platform::CreateOffscreen(engine::WindowOptions{.gles = o.gles}, e.log(), &error);
+    platform =
+        engine::Platform::CreateOffscreen(engine::WindowOptions{.gles = o.gles}, e.log(), &error);
     if (!platform) return Fail(error + " (--screenshot with --headless needs Mesa's EGL)", 1);
   } else if (o.headless) {
     platform = engine::Platform::CreateHeadless();
@@ -362,8 +364,8 @@ void Session::Impl::TakeDueShots() {
     std::string why;
     auto picture = renderer ? renderer->ReadPixels() : nullptr;
     if (!picture || !picture->SavePng(o.screenshots[i].file, &why)) {
-      e.log().Error("screenshot at " + std::to_string(o.screenshots[i].at) + " s: " +
-                    (picture ? why : "no renderer"));
+      e.log().Error("screenshot at " + std::to_string(o.screenshots[i].at) +
+                    " s: " + (picture ? why : "no renderer"));
       ++shotFailures;
     }
   }
@@ -402,7 +404,8 @@ int Session::Impl::Finish() {
   for (size_t i = 0; i < o.screenshots.size(); ++i) {
     if (shotTaken[i]) continue;
     e.log().Error("screenshot at " + std::to_string(o.screenshots[i].at) +
-                  " s not taken: the run ended at " + std::to_string(e.time().realtimeSinceStartup()) + " s");
+                  " s not taken: the run ended at " +
+                  std::to_string(e.time().realtimeSinceStartup()) + " s");
     ++shotFailures;
   }
   if (!o.headless) {
@@ -421,11 +424,21 @@ Session::Session(Options options, SessionHooks hooks) : impl_(std::make_unique<I
 
 Session::~Session() = default;
 
-int Session::Start() { return impl_->Start(); }
-bool Session::Frame() { return impl_->Frame(); }
-int Session::Finish() { return impl_->Finish(); }
-const std::string& Session::error() const { return impl_->error; }
-engine::Engine* Session::engine() { return impl_->engine.get(); }
+int Session::Start() {
+  return impl_->Start();
+}
+bool Session::Frame() {
+  return impl_->Frame();
+}
+int Session::Finish() {
+  return impl_->Finish();
+}
+const std::string& Session::error() const {
+  return impl_->error;
+}
+engine::Engine* Session::engine() {
+  return impl_->engine.get();
+}
 
 int Run(const Options& o) {
   if (o.help) {

@@ -23,7 +23,8 @@ void PatrolWalker::Reflect(engine::Reflector& r) {
 void PatrolWalker::Start() {
   agent_ = GetComponent<engine::NavMeshAgent>();
   animator_ = gameObject().GetComponentInChildren<engine::Animator>();
-  if (!agent_) engine().log().Warning("PatrolWalker on " + gameObject().path() + " needs a NavMeshAgent");
+  if (!agent_)
+    engine().log().Warning("PatrolWalker on " + gameObject().path() + " needs a NavMeshAgent");
   if (agent_ && !points.empty() && points[0]) agent_->SetDestination(points[0]->position());
 }
 
@@ -54,9 +55,10 @@ void SightProbe::Update() {
   const glm::vec3 to = target->transform().position();
   engine::Ray ray{from, glm::normalize(to - from)};
   engine::RaycastHit hit;
-  const bool sees = engine::Physics::Of(engine()).Raycast(ray, range, &hit) &&
-                    hit.gameObject == target.get();
-  engine::Physics::DrawRay(from, ray.direction * range, sees ? glm::vec4(0, 1, 0, 1) : glm::vec4(1, 0, 0, 1), 0.0f);
+  const bool sees =
+      engine::Physics::Of(engine()).Raycast(ray, range, &hit) && hit.gameObject == target.get();
+  engine::Physics::DrawRay(from, ray.direction * range,
+                           sees ? glm::vec4(0, 1, 0, 1) : glm::vec4(1, 0, 0, 1), 0.0f);
   const int now = sees ? 1 : 0;
   if (now == seen_) return;
   seen_ = now;
@@ -65,7 +67,9 @@ void SightProbe::Update() {
   engine().log().Info(line);
 }
 
-void TriggerReporter::Reflect(engine::Reflector& r) { r.Field("status", status); }
+void TriggerReporter::Reflect(engine::Reflector& r) {
+  r.Field("status", status);
+}
 
 void TriggerReporter::OnTriggerEnter(engine::Collider& other) {
   const std::string line = other.gameObject().name() + " entered " + gameObject().name();

@@ -8,10 +8,10 @@
 #include "engine/render/Light.h"
 #include "engine/scene/ComponentRegistry.h"
 #include "engine/scene/Reflect.h"
+#include "engine/services/Haptics.h"
 #include "engine/ui/CanvasGroup.h"
 #include "engine/ui/Slider.h"
 #include "engine/ui/Text.h"
-#include "engine/services/Haptics.h"
 #include "kit/fps/CodePanel.h"
 #include "kit/fps/KitHooks.h"
 #include "kit/fps/SwingDoor.h"
@@ -55,7 +55,9 @@ void TestRoom::Update() {
   if (engine().input().GetBackKeyDown()) engine().scenes().LoadScene("0_MainMenu");
 }
 
-void TestRoom::OnDestroy() { kit::fps::KitHooks::Of(engine()) = gameHooks_; }
+void TestRoom::OnDestroy() {
+  kit::fps::KitHooks::Of(engine()) = gameHooks_;
+}
 
 void TestRoom::Start() {
   if (brightness && lamp) brightness->SetValue(lamp->intensity);

@@ -1,11 +1,11 @@
 // main() of the browser build: the same session as the desktop's, stepped by the browser once
 // per animation frame instead of by a loop (the page must get control back after every frame).
 
-#include <emscripten/emscripten.h>
-
 #include <cstdio>
 #include <memory>
 #include <string>
+
+#include <emscripten/emscripten.h>
 
 #include "app/App.h"
 #include "app/CommandLine.h"
@@ -52,7 +52,8 @@ EMSCRIPTEN_KEEPALIVE const char* greasepaint_qa_button(const char* name) {
   engine::RectTransform* rect = button ? button->GetComponent<engine::RectTransform>() : nullptr;
   glm::vec2 at;
   if (rect && ui.CenterOnScreen(*rect, &at)) {
-    out = std::to_string(at.x) + " " + std::to_string(static_cast<float>(e->screen().height) - at.y);
+    out =
+        std::to_string(at.x) + " " + std::to_string(static_cast<float>(e->screen().height) - at.y);
   }
   return out.c_str();
 }
@@ -65,9 +66,10 @@ EMSCRIPTEN_KEEPALIVE const char* greasepaint_qa_stats() {
   if (!e) return out.c_str();
   const engine::RenderSystem* renderer = engine::RenderSystem::Find(*e);
   const engine::RenderStats stats = renderer ? renderer->stats() : engine::RenderStats{};
-  out = std::to_string(e->time().frameCount()) + " " + std::to_string(e->time().realtimeSinceStartup()) +
-        " " + std::to_string(stats.drawCalls) + " " + std::to_string(stats.triangles) + " " +
-        std::to_string(e->screen().width) + " " + std::to_string(e->screen().height);
+  out = std::to_string(e->time().frameCount()) + " " +
+        std::to_string(e->time().realtimeSinceStartup()) + " " + std::to_string(stats.drawCalls) +
+        " " + std::to_string(stats.triangles) + " " + std::to_string(e->screen().width) + " " +
+        std::to_string(e->screen().height);
   return out.c_str();
 }
 
@@ -85,9 +87,10 @@ int main(int argc, char** argv) {
   options.headless = false;
 
   app::SessionHooks hooks;
-  hooks.wrapPrefs = [](std::unique_ptr<engine::PrefStore> store) -> std::unique_ptr<engine::PrefStore> {
-    return std::make_unique<engine::ObservedPrefStore>(
-        std::move(store), [] { engine::browser::PersistFiles(true); });
+  hooks.wrapPrefs =
+      [](std::unique_ptr<engine::PrefStore> store) -> std::unique_ptr<engine::PrefStore> {
+    return std::make_unique<engine::ObservedPrefStore>(std::move(store),
+                                                       [] { engine::browser::PersistFiles(true); });
   };
   hooks.engineMade = [](engine::Engine& e) {
     if (engine::browser::TraceWanted()) {

@@ -2,8 +2,8 @@
 
 #include "engine/core/Engine.h"
 #include "engine/physics/Physics.h"
-#include "engine/render/MeshFactory.h"
 #include "engine/render/MaterialLibrary.h"
+#include "engine/render/MeshFactory.h"
 #include "engine/scene/EngineComponents.h"
 #include "engine/ui/UiModule.h"
 #include "game/ads/PromotionComponents.h"

@@ -1,8 +1,8 @@
-#include "app/CommandLine.h"
+#include <vector>
 
 #include <gtest/gtest.h>
 
-#include <vector>
+#include "app/CommandLine.h"
 
 namespace {
 
@@ -14,11 +14,37 @@ bool Parse(std::vector<const char*> args, app::Options& o, std::string& error) {
 TEST(CommandLine, ReadsEveryOptionOfTheQaInterface) {
   app::Options o;
   std::string error;
-  ASSERT_TRUE(Parse({"--headless", "--dt", "0.02", "--frames", "10", "--seconds", "2.5", "--seed",
-                     "42", "--data-dir", "/tmp/x", "--scene", "2_Gameplay", "--pref", "Level=3",
-                     "--pref", "Senstivity=0.5", "--pref", "Name=kid", "--network", "carrier",
-                     "--ads", "nofill", "--trace", "t.jsonl", "--input", "in.jsonl",
-                     "--screenshot", "a.png", "--at", "1.5"},
+  ASSERT_TRUE(Parse({"--headless",
+                     "--dt",
+                     "0.02",
+                     "--frames",
+                     "10",
+                     "--seconds",
+                     "2.5",
+                     "--seed",
+                     "42",
+                     "--data-dir",
+                     "/tmp/x",
+                     "--scene",
+                     "2_Gameplay",
+                     "--pref",
+                     "Level=3",
+                     "--pref",
+                     "Senstivity=0.5",
+                     "--pref",
+                     "Name=kid",
+                     "--network",
+                     "carrier",
+                     "--ads",
+                     "nofill",
+                     "--trace",
+                     "t.jsonl",
+                     "--input",
+                     "in.jsonl",
+                     "--screenshot",
+                     "a.png",
+                     "--at",
+                     "1.5"},
                     o, error))
       << error;
   EXPECT_TRUE(o.headless);

@@ -1,17 +1,17 @@
 #pragma once
 // Runs the real game binary headless, as CI and bug reporters do: the fixture of the scenario
 // tests.
-#include <gtest/gtest.h>
-#include <sys/wait.h>
-#include <unistd.h>
-
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
-#include <nlohmann/json.hpp>
 #include <string>
 #include <vector>
+
+#include <gtest/gtest.h>
+#include <nlohmann/json.hpp>
+#include <sys/wait.h>
+#include <unistd.h>
 
 namespace scenario {
 
@@ -34,7 +34,8 @@ struct RunResult {
   double First(const std::string& ev, const std::string& key, const nlohmann::json& value,
                double from = 0.0) const {
     for (const auto& j : trace) {
-      if (j["ev"] == ev && j["rt"].get<double>() >= from && j.value(key, nlohmann::json()) == value) {
+      if (j["ev"] == ev && j["rt"].get<double>() >= from &&
+          j.value(key, nlohmann::json()) == value) {
         return j["rt"].get<double>();
       }
     }

@@ -1,18 +1,18 @@
 // Runs the real game binary headless, as CI and bug reporters do.
-#include "app/HeadlessRun.h"
-
-#include <fcntl.h>
-#include <gtest/gtest.h>
-#include <sys/file.h>
-#include <unistd.h>
-
 #include <algorithm>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
-#include <nlohmann/json.hpp>
 #include <string>
 #include <vector>
+
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <nlohmann/json.hpp>
+#include <sys/file.h>
+#include <unistd.h>
+
+#include "app/HeadlessRun.h"
 
 namespace {
 
@@ -57,7 +57,8 @@ TEST_F(HeadlessRun, ASecondCopyOnTheSameDataFolderSavesNothingAndSaysSo) {
   ::close(held);
   EXPECT_EQ(second.exitCode, 0) << second.err;
   EXPECT_EQ(std::count(second.err.begin(), second.err.end(), '\n'), 1) << second.err;
-  EXPECT_NE(second.err.find("another copy of the game is using the data folder"), std::string::npos);
+  EXPECT_NE(second.err.find("another copy of the game is using the data folder"),
+            std::string::npos);
   EXPECT_FALSE(fs::exists(dir_ / "data" / "prefs.json"));
 
   const RunResult alone = Start("--frames 1 --pref Level=3");  // the lock is free again
@@ -66,9 +67,10 @@ TEST_F(HeadlessRun, ASecondCopyOnTheSameDataFolderSavesNothingAndSaysSo) {
 }
 
 TEST_F(HeadlessRun, AQuitLineEndsTheRunAtItsTime) {
-  const fs::path script = Write("quit.jsonl",
-                                "{\"at\": 0.5, \"do\": \"key\", \"key\": \"Escape\", \"for\": 0.2}\n"
-                                "{\"at\": 1.0, \"do\": \"quit\"}\n");
+  const fs::path script =
+      Write("quit.jsonl",
+            "{\"at\": 0.5, \"do\": \"key\", \"key\": \"Escape\", \"for\": 0.2}\n"
+            "{\"at\": 1.0, \"do\": \"quit\"}\n");
   const RunResult r = Start("--seconds 30 --input " + script.string());
   ASSERT_EQ(r.exitCode, 0) << r.err;
   const auto inputs = r.Events("input");
@@ -201,11 +203,11 @@ TEST_F(HeadlessRun, TheTestRoomsPlayerTakesTheKeyOpensTheLockedDoorAndTheKeypads
     return story.size();
   };
   size_t i = 0;
-  i = at("Open", i);                // the store-room door, before the key
-  i = at("haptic Failure", i);      // the room turns the lock into the failure haptic,
-  i = at("Locked", i);              // and the prompt says why
-  i = at("Pick up Key", i);         // the drawer has been opened
-  i = at("Key", i);                 // carried
+  i = at("Open", i);            // the store-room door, before the key
+  i = at("haptic Failure", i);  // the room turns the lock into the failure haptic,
+  i = at("Locked", i);          // and the prompt says why
+  i = at("Pick up Key", i);     // the drawer has been opened
+  i = at("Key", i);             // carried
   i = at("door used: StoreDoor", i);
   i = at("Use keypad", i);
   i = at("4 7 2 1", i);
@@ -232,8 +234,10 @@ TEST_F(HeadlessRun, WalkingToTheExitOfLevelThreeWinsItAndNextLevelBuildsLevelFou
 {"at": 0.5, "do": "walk", "target": "Exit"}
 {"at": 24.0, "do": "click", "target": "BtnNextLevel"}
 )");
-  const RunResult r = Start("--pref Level=3 --pref levelConditions=3 --scene 2_Gameplay "
-                            "--seconds 31 --input " + script.string());
+  const RunResult r = Start(
+      "--pref Level=3 --pref levelConditions=3 --scene 2_Gameplay "
+      "--seconds 31 --input " +
+      script.string());
   ASSERT_EQ(r.exitCode, 0) << r.err;
   EXPECT_EQ(r.err.find("warning"), std::string::npos) << r.err;
 
@@ -278,25 +282,26 @@ TEST_F(HeadlessRun, PauseTheSliderResumeAndAHintWithoutAVideoGoThroughThePointer
 {"at": 3.5, "do": "click", "target": "ShowRewardedAd"}
 {"at": 4.0, "do": "click", "target": "BtnOk"}
 )");
-  const RunResult r = Start("--pref levelConditions=7 --scene 2_Gameplay --seconds 5 --input " +
-                            script.string());
+  const RunResult r =
+      Start("--pref levelConditions=7 --scene 2_Gameplay --seconds 5 --input " + script.string());
   ASSERT_EQ(r.exitCode, 0) << r.err;
   std::vector<std::string> story;
   for (const auto& j : r.trace) {
     if (j["rt"].get<double>() < 1.0) continue;
     if (j["ev"] == "active" && j["path"].get<std::string>().find("Popups/") != std::string::npos) {
-      story.push_back(j["path"].get<std::string>().substr(j["path"].get<std::string>().rfind('/') + 1) +
-                      (j["value"] == true ? " on" : " off"));
+      story.push_back(
+          j["path"].get<std::string>().substr(j["path"].get<std::string>().rfind('/') + 1) +
+          (j["value"] == true ? " on" : " off"));
     } else if (j["ev"] == "timescale") {
       story.push_back("time " + std::to_string(j["value"].get<int>()));
     } else if (j["ev"] == "prefs") {
       story.push_back(j["key"].get<std::string>() + " " + j["value"].dump());
     }
   }
-  EXPECT_EQ(story, (std::vector<std::string>{
-                       "PausePanel on", "time 0", "Senstivity 1.5", "time 1", "PausePanel off",
-                       "HintConfirmPanel on", "time 0", "time 1", "RewardFailedPanel on",
-                       "HintConfirmPanel off", "RewardFailedPanel off"}));
+  EXPECT_EQ(story, (std::vector<std::string>{"PausePanel on", "time 0", "Senstivity 1.5", "time 1",
+                                             "PausePanel off", "HintConfirmPanel on", "time 0",
+                                             "time 1", "RewardFailedPanel on",
+                                             "HintConfirmPanel off", "RewardFailedPanel off"}));
 }
 
 }  // namespace
@@ -345,10 +350,12 @@ TEST_F(HeadlessRun, TheMenusGateAdvertisingOnThePolicyAndLeadToTheUnlockedLevels
   for (const auto& j : r.Events("ads")) inits += j["call"] == "InitializeAds";
   EXPECT_EQ(inits, 2) << "on Accept, and at the next start of the menu";
   bool built = false;
-  for (const auto& j : r.Events("active")) built |= j["path"] == "Levels/Level1" && j["value"] == true;
+  for (const auto& j : r.Events("active"))
+    built |= j["path"] == "Levels/Level1" && j["value"] == true;
   EXPECT_TRUE(built);
   bool started = false;
-  for (const auto& j : r.Events("analytics")) started |= j.value("id", "") == "LevelSelection:StartLevel:1";
+  for (const auto& j : r.Events("analytics"))
+    started |= j.value("id", "") == "LevelSelection:StartLevel:1";
   EXPECT_TRUE(started);
 }
 
@@ -374,8 +381,10 @@ TEST_F(HeadlessRun, LevelOneIsWonThroughTheWindowTheKeyAndTheBedroomDoor) {
 {"at": 40.2, "do": "button", "name": "Interact", "for": 0.1}
 {"at": 41.5, "do": "walk", "target": "Exit"}
 )");
-  const RunResult r = Start("--pref Level=1 --pref levelConditions=1 --scene 2_Gameplay "
-                            "--seconds 62 --input " + script.string());
+  const RunResult r = Start(
+      "--pref Level=1 --pref levelConditions=1 --scene 2_Gameplay "
+      "--seconds 62 --input " +
+      script.string());
   ASSERT_EQ(r.exitCode, 0) << r.err;
   EXPECT_EQ(r.err.find("warning"), std::string::npos) << r.err;
 
@@ -391,7 +400,8 @@ TEST_F(HeadlessRun, LevelOneIsWonThroughTheWindowTheKeyAndTheBedroomDoor) {
                               "That kid needs yout help! Find a key in the drawers to get down\nto "
                               "the street.");
   EXPECT_NEAR(back - opened, 24.27, 0.05);
-  EXPECT_EQ(FirstAt(r, "active", "path", "Levels/Level1/L1CutSceneSet/L1CutCamera", opened + 1), back);
+  EXPECT_EQ(FirstAt(r, "active", "path", "Levels/Level1/L1CutSceneSet/L1CutCamera", opened + 1),
+            back);
 
   // The key, then the door it unlocks, then the win: the prompts tell it in order.
   std::vector<std::string> prompts;
@@ -407,7 +417,8 @@ TEST_F(HeadlessRun, LevelOneIsWonThroughTheWindowTheKeyAndTheBedroomDoor) {
     return prompts.size();
   };
   at("Close", at("Open", at("Pick up Key", at("Close", at("Open", 0)))));
-  EXPECT_LT(FirstAt(r, "text", "value", "Key"), FirstAt(r, "sound", "path", "Levels/Level1/BedroomDoor"));
+  EXPECT_LT(FirstAt(r, "text", "value", "Key"),
+            FirstAt(r, "sound", "path", "Levels/Level1/BedroomDoor"));
 
   const double won = FirstAt(r, "active", "path", "UI/GameplayCanvas/Popups/LevelCompletePanel");
   EXPECT_GT(won, 44.0);

@@ -1,10 +1,10 @@
 // Plays levels 3 and 4 through, headless, the way a player would: the real game binary, the
 // gameplay scene and a timed input script.
-#include <gtest/gtest.h>
-
-#include <nlohmann/json.hpp>
 #include <string>
 #include <vector>
+
+#include <gtest/gtest.h>
+#include <nlohmann/json.hpp>
 
 #include "app/HeadlessRun.h"
 
@@ -39,11 +39,14 @@ constexpr const char* kFailed = "UI/GameplayCanvas/Popups/LevelFailedPanel";
 
 TEST_F(HeadlessRun, LevelThreeIsWonByFollowingTheTrailThroughTheFairgroundToTheYardGate) {
   const fs::path script = Write("level3.jsonl", R"({"at": 0.5, "do": "walk", "target": "Exit"})");
-  const RunResult r = Start("--pref Level=3 --pref levelConditions=3 --scene 2_Gameplay "
-                            "--seconds 40 --input " + script.string());
+  const RunResult r = Start(
+      "--pref Level=3 --pref levelConditions=3 --scene 2_Gameplay "
+      "--seconds 40 --input " +
+      script.string());
   ASSERT_EQ(r.exitCode, 0) << r.err;
   EXPECT_EQ(r.err.find("warning"), std::string::npos) << r.err;
-  const double objective3 = First(r, "text", "value", "Follow the Footprints to find the clown House.");
+  const double objective3 =
+      First(r, "text", "value", "Follow the Footprints to find the clown House.");
   EXPECT_GE(objective3, 0.0);
   EXPECT_LT(objective3, 0.1) << "the objective is set in the first frame";
 
@@ -80,8 +83,10 @@ TEST_F(HeadlessRun, LevelFourIsWonThroughTheShedTheTruckAndTheMainDoor) {
 {"at": 29.5, "do": "aim", "target": "Exit"}
 {"at": 29.7, "do": "axis", "name": "Vertical", "value": 1, "for": 1.2}
 )");
-  const RunResult r = Start("--pref Level=4 --pref levelConditions=4 --scene 2_Gameplay "
-                            "--seconds 45 --input " + script.string());
+  const RunResult r = Start(
+      "--pref Level=4 --pref levelConditions=4 --scene 2_Gameplay "
+      "--seconds 45 --input " +
+      script.string());
   ASSERT_EQ(r.exitCode, 0) << r.err;
   EXPECT_EQ(r.err.find("warning"), std::string::npos) << r.err;
   const double objective4 = First(r, "text", "value", "Find the key to open the clown truck.");
@@ -98,15 +103,18 @@ TEST_F(HeadlessRun, LevelFourIsWonThroughTheShedTheTruckAndTheMainDoor) {
 
   // The truck key opens the truck and is used up inside it; the house key then shows the way
   // in for 5 s and makes the main door usable.
-  EXPECT_GT(First(r, "sound", "path", "Levels/Level4/L4Truck/TruckDoor", 15.0), 0.0) << "the truck stayed shut";
+  EXPECT_GT(First(r, "sound", "path", "Levels/Level4/L4Truck/TruckDoor", 15.0), 0.0)
+      << "the truck stayed shut";
   // Held in the hand, the key is under the camera when the cargo bay's trigger takes it.
   const double keyGone = First(r, "active", "path", "Player/MainCamera/Hand/TruckKey");
   EXPECT_GT(keyGone, 16.0) << "the truck key is used up in the cargo bay";
-  EXPECT_LT(First(r, "sound", "path", "Systems/Sounds/throwSound"), 0.0) << "the used-up key was dropped";
+  EXPECT_LT(First(r, "sound", "path", "Systems/Sounds/throwSound"), 0.0)
+      << "the used-up key was dropped";
   const double enter = First(r, "text", "value", "Enter into to house.");
   EXPECT_GT(enter, keyGone);
   EXPECT_GT(First(r, "enabled", "path", "World/DoorSlots/MainDoor"), 0.0);
-  EXPECT_GT(First(r, "sound", "path", "World/DoorSlots/MainDoor", enter), 0.0) << "the main door stayed shut";
+  EXPECT_GT(First(r, "sound", "path", "World/DoorSlots/MainDoor", enter), 0.0)
+      << "the main door stayed shut";
 
   const double won = First(r, "active", "path", kComplete);
   ASSERT_GT(won, enter);
@@ -126,8 +134,10 @@ TEST_F(HeadlessRun, LevelFoursShockPlaysAgainAtTheShedAfterAReplay) {
 {"at": 11.5, "do": "aim", "target": "ShedDoor"}
 {"at": 11.8, "do": "button", "name": "Interact", "for": 0.1}
 )");
-  const RunResult r = Start("--pref Level=4 --pref levelConditions=4 --scene 2_Gameplay "
-                            "--seconds 14 --input " + script.string());
+  const RunResult r = Start(
+      "--pref Level=4 --pref levelConditions=4 --scene 2_Gameplay "
+      "--seconds 14 --input " +
+      script.string());
   ASSERT_EQ(r.exitCode, 0) << r.err;
   const double reloaded = First(r, "scene_loaded", "name", "2_Gameplay", 5.5);
   ASSERT_GT(reloaded, 5.5);

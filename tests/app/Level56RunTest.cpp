@@ -2,11 +2,11 @@
 // gameplay scene with the clown on its patrol, `--seed 1` and a timed input script. The seed
 // fixes where the key lies and how the clown walks; the holds are fixed waits, timed for the
 // house as it stands (a changed house or patrol means re-timing them).
-#include <gtest/gtest.h>
-
-#include <nlohmann/json.hpp>
 #include <string>
 #include <vector>
+
+#include <gtest/gtest.h>
+#include <nlohmann/json.hpp>
 
 #include "app/HeadlessRun.h"
 
@@ -58,7 +58,8 @@ void ExpectWon(const RunResult& r, const std::string& key, const std::string& do
   ASSERT_EQ(DrawnKey(r), key) << "seed 1 draws another key now: re-time the route for it";
   const double taken = SwitchedOff(r, key);
   ASSERT_GT(taken, 0.5) << "the key was not picked up";
-  EXPECT_LT(r.First("sound", "path", "Systems/Sounds/clownNotice"), 0.0) << "the clown saw the player";
+  EXPECT_LT(r.First("sound", "path", "Systems/Sounds/clownNotice"), 0.0)
+      << "the clown saw the player";
   const double opened = r.First("sound", "path", door, taken);
   ASSERT_GT(opened, taken) << door << " did not open with the key";
   const double won = r.First("active", "path", kComplete);
@@ -102,8 +103,10 @@ TEST_F(HeadlessRun, LevelFiveIsWonWithTheKeyTheSeedPutsOut) {
 {"at": 40.3, "do": "button", "name": "Interact", "for": 0.1}
 {"at": 41.5, "do": "walk", "target": "Exit"}
 )");
-  const RunResult r = Start("--pref Level=5 --pref levelConditions=5 --scene 2_Gameplay --seed 1 "
-                            "--seconds 60 --input " + script.string());
+  const RunResult r = Start(
+      "--pref Level=5 --pref levelConditions=5 --scene 2_Gameplay --seed 1 "
+      "--seconds 60 --input " +
+      script.string());
   ExpectWon(r, "Levels/Level5/KeySpots/Sideboard/Key", "World/DoorSlots/HallDoor", 6);
   EXPECT_GT(r.First("active", "path", kComplete), 41.5) << "won before the last leg";
 }
@@ -122,8 +125,10 @@ TEST_F(HeadlessRun, LevelSixIsWonWithTheKeyTheSeedPutsOut) {
 {"at": 26.3, "do": "button", "name": "Interact", "for": 0.1}
 {"at": 27.5, "do": "walk", "target": "Exit"}
 )");
-  const RunResult r = Start("--pref Level=6 --pref levelConditions=6 --scene 2_Gameplay --seed 1 "
-                            "--seconds 45 --input " + script.string());
+  const RunResult r = Start(
+      "--pref Level=6 --pref levelConditions=6 --scene 2_Gameplay --seed 1 "
+      "--seconds 45 --input " +
+      script.string());
   ExpectWon(r, "Levels/Level6/KeySpots/MirrorTable/Key", "World/DoorSlots/RingDoor", 7);
   EXPECT_GT(r.First("active", "path", kComplete), 27.5) << "won before the last leg";
   // The friend sobs in the cage from the start.
@@ -135,10 +140,13 @@ class CorridorCatch : public HeadlessRun, public ::testing::WithParamInterface<i
 
 TEST_P(CorridorCatch, WaitingInTheCorridorIsCaught) {
   const int level = GetParam();
-  const fs::path script = Write("catch.jsonl", R"({"at": 0.5, "do": "walk", "target": "CatchSpot"})");
-  const RunResult r = Start("--pref Level=" + std::to_string(level) + " --pref levelConditions=" +
-                            std::to_string(level) + " --scene 2_Gameplay --seed 1 --seconds 150 "
-                            "--input " + script.string());
+  const fs::path script =
+      Write("catch.jsonl", R"({"at": 0.5, "do": "walk", "target": "CatchSpot"})");
+  const RunResult r = Start("--pref Level=" + std::to_string(level) +
+                            " --pref levelConditions=" + std::to_string(level) +
+                            " --scene 2_Gameplay --seed 1 --seconds 150 "
+                            "--input " +
+                            script.string());
   ExpectCaught(r);
 }
 

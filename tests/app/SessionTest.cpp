@@ -1,13 +1,13 @@
 // The session in process: what the desktop loop and the page both step.
-#include <gtest/gtest.h>
-#include <signal.h>
-#include <sys/resource.h>
-#include <unistd.h>
-
 #include <algorithm>
 #include <cstdlib>
 #include <filesystem>
 #include <string>
+
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/resource.h>
+#include <unistd.h>
 
 #include "app/App.h"
 #include "engine/core/Engine.h"
@@ -20,7 +20,8 @@ namespace fs = std::filesystem;
 // writes as a full disk does) is told in the log and the trace, once for its reason, and the
 // game plays on with the values in memory.
 TEST(Session, APreferenceWriteThatFailsInPlayIsOneWarningInTheLogAndTheTrace) {
-  const fs::path dir = fs::temp_directory_path() / ("greasepaint_session_" + std::to_string(::getpid()));
+  const fs::path dir =
+      fs::temp_directory_path() / ("greasepaint_session_" + std::to_string(::getpid()));
   fs::remove_all(dir);
   const auto child = [&dir] {
     app::Options o;
@@ -38,7 +39,8 @@ TEST(Session, APreferenceWriteThatFailsInPlayIsOneWarningInTheLogAndTheTrace) {
     engine::Engine& e = *session.engine();
     const auto logs = e.trace().CapturedEvents("log");
     const auto failures = std::count_if(logs.begin(), logs.end(), [](const auto& l) {
-      return l["msg"].template get<std::string>().find("prefs: could not save") != std::string::npos;
+      return l["msg"].template get<std::string>().find("prefs: could not save") !=
+             std::string::npos;
     });
     const bool kept = e.prefs().GetInt("Sound") == 2;  // the first start's switches, in memory
     std::exit(failures == 1 && kept ? 0 : 11 + static_cast<int>(std::min<long>(failures, 5)));

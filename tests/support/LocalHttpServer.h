@@ -1,10 +1,5 @@
 #pragma once
 
-#include <arpa/inet.h>
-#include <netinet/in.h>
-#include <sys/socket.h>
-#include <unistd.h>
-
 #include <atomic>
 #include <chrono>
 #include <map>
@@ -12,6 +7,11 @@
 #include <string>
 #include <thread>
 #include <vector>
+
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
 
 namespace test {
 
@@ -84,7 +84,8 @@ class LocalHttpServer {
       // A POST's body: as long as its Content-Length says.
       const size_t headEnd = request.find("\r\n\r\n");
       size_t length = 0;
-      if (const size_t cl = request.find("Content-Length: "); cl != std::string::npos && cl < headEnd) {
+      if (const size_t cl = request.find("Content-Length: ");
+          cl != std::string::npos && cl < headEnd) {
         length = std::stoul(request.substr(cl + 16));
       }
       while (headEnd != std::string::npos && request.size() < headEnd + 4 + length) {
@@ -107,8 +108,9 @@ class LocalHttpServer {
       for (int waited = 0; waited < answer.stallMs && !stop_; waited += 10) {
         std::this_thread::sleep_for(std::chrono::milliseconds(10));
       }
-      std::string head = "HTTP/1.0 " + std::to_string(answer.status) + " X\r\nContent-Length: " +
-                         std::to_string(answer.body.size()) + "\r\nConnection: close\r\n";
+      std::string head = "HTTP/1.0 " + std::to_string(answer.status) +
+                         " X\r\nContent-Length: " + std::to_string(answer.body.size()) +
+                         "\r\nConnection: close\r\n";
       if (!answer.location.empty()) head += "Location: " + answer.location + "\r\n";
       head += "\r\n";
       const std::string out = head + answer.body;

@@ -47,7 +47,9 @@ Engine& Engine::Current() {
   assert(current_ && "no engine exists");
   return *current_;
 }
-Engine* Engine::TryCurrent() { return current_; }
+Engine* Engine::TryCurrent() {
+  return current_;
+}
 
 bool Engine::OpenURL(std::string_view url) {
   if (trace_.enabled()) trace_.Write("open_url", {{"url", url}});
@@ -114,7 +116,8 @@ void Engine::DontDestroyOnLoad(GameObject* go) {
 
 GameObject* Engine::Find(std::string_view name) const {
   // Active objects only, the loaded scene first, then the survivors; depth first in scene order.
-  for (const Scene* scene : {static_cast<const Scene*>(active_), static_cast<const Scene*>(surviving_)}) {
+  for (const Scene* scene :
+       {static_cast<const Scene*>(active_), static_cast<const Scene*>(surviving_)}) {
     for (GameObject* root : scene->rootObjects()) {
       if (!root->activeInHierarchy_ || root->destroying_) continue;
       std::vector<GameObject*> all;
@@ -129,7 +132,8 @@ GameObject* Engine::Find(std::string_view name) const {
 
 std::vector<GameObject*> Engine::FindGameObjectsWithTag(std::string_view tag) const {
   std::vector<GameObject*> out;
-  for (const Scene* scene : {static_cast<const Scene*>(active_), static_cast<const Scene*>(surviving_)}) {
+  for (const Scene* scene :
+       {static_cast<const Scene*>(active_), static_cast<const Scene*>(surviving_)}) {
     for (GameObject* root : scene->rootObjects()) {
       if (!root->activeInHierarchy_ || root->destroying_) continue;
       std::vector<GameObject*> all;

@@ -9,9 +9,15 @@ namespace engine {
 
 // ---- Component / Behaviour -------------------------------------------------------------------
 
-Transform& Component::transform() const { return gameObject_->transform(); }
-Engine& Component::engine() const { return gameObject_->engine(); }
-bool Component::isDestroying() const { return destroying_ || gameObject_->isDestroying(); }
+Transform& Component::transform() const {
+  return gameObject_->transform();
+}
+Engine& Component::engine() const {
+  return gameObject_->engine();
+}
+bool Component::isDestroying() const {
+  return destroying_ || gameObject_->isDestroying();
+}
 
 Behaviour::~Behaviour() {
   // The engine stops routines before removing a behaviour; this only guards odd teardown paths.
@@ -52,14 +58,18 @@ Coroutine Behaviour::StartCoroutine(Routine routine) {
 }
 
 void Behaviour::StopCoroutine(const Coroutine& routine) {
-  if (routine.state() && routine.state()->host == this) engine().scheduler().Stop(routine.state().get());
+  if (routine.state() && routine.state()->host == this)
+    engine().scheduler().Stop(routine.state().get());
 }
 
-void Behaviour::StopAllCoroutines() { engine().scheduler().StopAll(*this); }
+void Behaviour::StopAllCoroutines() {
+  engine().scheduler().StopAll(*this);
+}
 
 // ---- GameObject ------------------------------------------------------------------------------
 
-GameObject::GameObject(Engine& engine, std::string name) : engine_(&engine), name_(std::move(name)) {
+GameObject::GameObject(Engine& engine, std::string name)
+    : engine_(&engine), name_(std::move(name)) {
   auto t = std::unique_ptr<Transform>(new Transform());
   transform_ = t.get();
   t->gameObject_ = this;
@@ -118,7 +128,9 @@ void GameObject::CollectDepthFirst(std::vector<GameObject*>& out, bool activeOnl
   }
 }
 
-GameObject* GameObject::Find(std::string_view name) { return Engine::Current().Find(name); }
+GameObject* GameObject::Find(std::string_view name) {
+  return Engine::Current().Find(name);
+}
 GameObject* GameObject::FindWithTag(std::string_view tag) {
   return Engine::Current().FindWithTag(tag);
 }

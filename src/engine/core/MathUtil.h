@@ -17,13 +17,17 @@ float WrapDegrees(float degrees);
 glm::quat LookRotation(const glm::vec3& forward, const glm::vec3& up = {0, 1, 0});
 
 /// Clamped linear interpolation: t is clamped to 0..1.
-inline float Lerp(float a, float b, float t) { return a + (b - a) * glm::clamp(t, 0.0f, 1.0f); }
+inline float Lerp(float a, float b, float t) {
+  return a + (b - a) * glm::clamp(t, 0.0f, 1.0f);
+}
 /// Smooth step a + (b - a)(3t² - 2t³) with t clamped to 0..1.
 inline float SmoothStep(float a, float b, float t) {
   t = glm::clamp(t, 0.0f, 1.0f);
   return a + (b - a) * (t * t * (3.0f - 2.0f * t));
 }
 /// Wraps t into 0..1 (repeat).
-inline float Repeat01(float t) { return t - glm::floor(t); }
+inline float Repeat01(float t) {
+  return t - glm::floor(t);
+}
 
 }  // namespace engine

@@ -40,8 +40,8 @@ class Ref {
   Ref(T* target)          // NOLINT(google-explicit-constructor)
       : ptr_(target), cell_(target ? target->lifeCell() : nullptr) {}
   template <class U>
-    requires std::is_convertible_v<U*, T*>
-  Ref(const Ref<U>& other)  // NOLINT(google-explicit-constructor)
+  requires std::is_convertible_v<U*, T*> Ref(
+      const Ref<U>& other)  // NOLINT(google-explicit-constructor)
       : Ref(static_cast<T*>(other.get())) {}
 
   T* get() const { return (cell_ && cell_->alive) ? ptr_ : nullptr; }

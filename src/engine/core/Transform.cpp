@@ -11,7 +11,6 @@
 
 namespace engine {
 
-
 void Transform::MarkDirty() {
   if (dirty_) return;
   dirty_ = true;
@@ -20,8 +19,8 @@ void Transform::MarkDirty() {
 
 void Transform::UpdateWorld() const {
   if (!dirty_) return;
-  glm::mat4 local = glm::translate(glm::mat4(1.0f), localPosition_) * glm::mat4_cast(localRotation_) *
-                    glm::scale(glm::mat4(1.0f), localScale_);
+  glm::mat4 local = glm::translate(glm::mat4(1.0f), localPosition_) *
+                    glm::mat4_cast(localRotation_) * glm::scale(glm::mat4(1.0f), localScale_);
   if (parent_) {
     parent_->UpdateWorld();
     world_ = parent_->world_ * local;
@@ -41,7 +40,9 @@ void Transform::SetLocalRotation(const glm::quat& q) {
   localRotation_ = glm::normalize(q);
   MarkDirty();
 }
-glm::vec3 Transform::localEulerAngles() const { return EulerFromQuat(localRotation_); }
+glm::vec3 Transform::localEulerAngles() const {
+  return EulerFromQuat(localRotation_);
+}
 void Transform::SetLocalEulerAngles(const glm::vec3& degrees) {
   SetLocalRotation(QuatFromEuler(degrees));
 }
@@ -64,8 +65,12 @@ glm::quat Transform::rotation() const {
 void Transform::SetRotation(const glm::quat& q) {
   SetLocalRotation(parent_ ? glm::inverse(parent_->rotation()) * q : q);
 }
-glm::vec3 Transform::eulerAngles() const { return EulerFromQuat(rotation()); }
-void Transform::SetEulerAngles(const glm::vec3& degrees) { SetRotation(QuatFromEuler(degrees)); }
+glm::vec3 Transform::eulerAngles() const {
+  return EulerFromQuat(rotation());
+}
+void Transform::SetEulerAngles(const glm::vec3& degrees) {
+  SetRotation(QuatFromEuler(degrees));
+}
 glm::vec3 Transform::lossyScale() const {
   UpdateWorld();
   return {glm::length(glm::vec3(world_[0])), glm::length(glm::vec3(world_[1])),
@@ -76,9 +81,15 @@ void Transform::SetPositionAndRotation(const glm::vec3& p, const glm::quat& q) {
   SetRotation(q);
 }
 
-glm::vec3 Transform::forward() const { return rotation() * glm::vec3(0, 0, 1); }
-glm::vec3 Transform::up() const { return rotation() * glm::vec3(0, 1, 0); }
-glm::vec3 Transform::right() const { return rotation() * glm::vec3(1, 0, 0); }
+glm::vec3 Transform::forward() const {
+  return rotation() * glm::vec3(0, 0, 1);
+}
+glm::vec3 Transform::up() const {
+  return rotation() * glm::vec3(0, 1, 0);
+}
+glm::vec3 Transform::right() const {
+  return rotation() * glm::vec3(1, 0, 0);
+}
 
 void Transform::Rotate(const glm::vec3& degrees, Space space) {
   const glm::quat r = QuatFromEuler(degrees);
@@ -120,7 +131,9 @@ glm::vec3 Transform::InverseTransformPoint(const glm::vec3& p) const {
   UpdateWorld();
   return glm::vec3(glm::inverse(world_) * glm::vec4(p, 1.0f));
 }
-glm::vec3 Transform::TransformDirection(const glm::vec3& d) const { return rotation() * d; }
+glm::vec3 Transform::TransformDirection(const glm::vec3& d) const {
+  return rotation() * d;
+}
 glm::vec3 Transform::InverseTransformDirection(const glm::vec3& d) const {
   return glm::inverse(rotation()) * d;
 }
@@ -132,7 +145,9 @@ const glm::mat4& Transform::localToWorldMatrix() const {
   UpdateWorld();
   return world_;
 }
-glm::mat4 Transform::worldToLocalMatrix() const { return glm::inverse(localToWorldMatrix()); }
+glm::mat4 Transform::worldToLocalMatrix() const {
+  return glm::inverse(localToWorldMatrix());
+}
 
 Transform* Transform::GetChild(int index) const {
   if (index < 0 || index >= childCount()) return nullptr;

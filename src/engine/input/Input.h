@@ -12,12 +12,70 @@ namespace engine {
 
 enum class Key : uint8_t {
   Unknown,
-  A, B, C, D, E, F, G, H, I, J, K, L, M, N, O, P, Q, R, S, T, U, V, W, X, Y, Z,
-  Num0, Num1, Num2, Num3, Num4, Num5, Num6, Num7, Num8, Num9,
-  Space, Return, Escape, Tab, Backspace, Delete,
-  LeftArrow, RightArrow, UpArrow, DownArrow,
-  LeftShift, RightShift, LeftControl, RightControl, LeftAlt, RightAlt,
-  F1, F2, F3, F4, F5, F6, F7, F8, F9, F10, F11, F12,
+  A,
+  B,
+  C,
+  D,
+  E,
+  F,
+  G,
+  H,
+  I,
+  J,
+  K,
+  L,
+  M,
+  N,
+  O,
+  P,
+  Q,
+  R,
+  S,
+  T,
+  U,
+  V,
+  W,
+  X,
+  Y,
+  Z,
+  Num0,
+  Num1,
+  Num2,
+  Num3,
+  Num4,
+  Num5,
+  Num6,
+  Num7,
+  Num8,
+  Num9,
+  Space,
+  Return,
+  Escape,
+  Tab,
+  Backspace,
+  Delete,
+  LeftArrow,
+  RightArrow,
+  UpArrow,
+  DownArrow,
+  LeftShift,
+  RightShift,
+  LeftControl,
+  RightControl,
+  LeftAlt,
+  RightAlt,
+  F1,
+  F2,
+  F3,
+  F4,
+  F5,
+  F6,
+  F7,
+  F8,
+  F9,
+  F10,
+  F11,
+  F12,
   Count
 };
 
@@ -39,8 +97,21 @@ struct Touch {
 enum class CursorLockMode { None, Locked };
 
 enum class GamepadButton : uint8_t {
-  South, East, West, North, LeftShoulder, RightShoulder, Back, Start, LeftStick, RightStick,
-  DpadUp, DpadDown, DpadLeft, DpadRight, Count
+  South,
+  East,
+  West,
+  North,
+  LeftShoulder,
+  RightShoulder,
+  Back,
+  Start,
+  LeftStick,
+  RightStick,
+  DpadUp,
+  DpadDown,
+  DpadLeft,
+  DpadRight,
+  Count
 };
 enum class GamepadAxis : uint8_t { LeftX, LeftY, RightX, RightY, LeftTrigger, RightTrigger, Count };
 
@@ -96,7 +167,9 @@ class Input {
   /// triggers one of 0.05, each rescaled so the value grows from 0 at its edge to 1.
   float GetGamepadAxis(GamepadAxis axis) const { return padAxes_[static_cast<size_t>(axis)]; }
   bool GetGamepadButton(GamepadButton b) const { return pad_.held[static_cast<size_t>(b)] != 0; }
-  bool GetGamepadButtonDown(GamepadButton b) const { return pad_.down[static_cast<size_t>(b)] != 0; }
+  bool GetGamepadButtonDown(GamepadButton b) const {
+    return pad_.down[static_cast<size_t>(b)] != 0;
+  }
   bool GetGamepadButtonUp(GamepadButton b) const { return pad_.up[static_cast<size_t>(b)] != 0; }
 
   // ---- feeding, between frames ----

@@ -442,8 +442,9 @@ bool NavMesh::Load(const std::vector<uint8_t>& bytes, std::string* error) {
   std::string wrong;
   if (!detail::CheckSettings(s, &wrong) || !detail::CheckMeshParams(np, &wrong) ||
       tileCount > static_cast<uint32_t>(np.maxTiles)) {
-    return Fail(error, "the saved navigation mesh is not one this game makes (" +
-                           (wrong.empty() ? std::string("more tiles than it has room for") : wrong) + ")");
+    return Fail(error,
+                "the saved navigation mesh is not one this game makes (" +
+                    (wrong.empty() ? std::string("more tiles than it has room for") : wrong) + ")");
   }
   settings_ = s;
   impl_->extents[0] = impl_->extents[2] = 2.0f;
@@ -471,8 +472,8 @@ bool NavMesh::Load(const std::vector<uint8_t>& bytes, std::string* error) {
       impl_ = std::make_unique<Impl>();
       return Fail(error, "the saved navigation mesh is not one this game makes (" + wrong + ")");
     }
-    if (dtStatusFailed(impl_->mesh->addTile(data, static_cast<int>(tileSize), DT_TILE_FREE_DATA,
-                                            0, nullptr))) {
+    if (dtStatusFailed(impl_->mesh->addTile(data, static_cast<int>(tileSize), DT_TILE_FREE_DATA, 0,
+                                            nullptr))) {
       dtFree(data);
       impl_ = std::make_unique<Impl>();
       return Fail(error, "the navigation mesh refused its saved data");

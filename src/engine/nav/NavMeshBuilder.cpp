@@ -40,7 +40,8 @@ bool WriteAll(const std::string& path, const std::vector<uint8_t>& bytes) {
   bool written = false;
   {
     std::ofstream out(part, std::ios::binary | std::ios::trunc);
-    out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+    out.write(reinterpret_cast<const char*>(bytes.data()),
+              static_cast<std::streamsize>(bytes.size()));
     out.close();  // the last bytes reach the file here, and a full disk says so here
     written = !out.fail();
   }
@@ -90,8 +91,7 @@ const std::shared_ptr<const NavMesh>& NavMeshBuilder::mesh() {
                          (std::hash<float>{}(settings.agentHeight) << 2) ^
                          (std::hash<float>{}(settings.agentClimb) << 3) ^
                          (std::hash<float>{}(settings.maxSlopeDegrees) << 4) ^
-                         (std::hash<float>{}(settings.cellHeight) << 5) ^
-                         (kBuildRecipe << 48);
+                         (std::hash<float>{}(settings.cellHeight) << 5) ^ (kBuildRecipe << 48);
     auto it = cache_.find(key);
     lastCached_ = it != cache_.end();
     lastLoaded_ = false;

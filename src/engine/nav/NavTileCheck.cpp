@@ -22,11 +22,17 @@ bool Fail(std::string* why, const std::string& text) {
   return false;
 }
 
-bool Finite(float v) { return std::isfinite(v) && std::fabs(v) <= kMaxCoordinate; }
+bool Finite(float v) {
+  return std::isfinite(v) && std::fabs(v) <= kMaxCoordinate;
+}
 
-bool InRange(float v, float lo, float hi) { return std::isfinite(v) && v >= lo && v <= hi; }
+bool InRange(float v, float lo, float hi) {
+  return std::isfinite(v) && v >= lo && v <= hi;
+}
 
-size_t Align4(size_t n) { return (n + 3) & ~size_t{3}; }
+size_t Align4(size_t n) {
+  return (n + 3) & ~size_t{3};
+}
 
 bool Inside(const float* v, const float* bmin, const float* bmax, float slack) {
   for (int k = 0; k < 3; ++k) {
@@ -50,7 +56,8 @@ bool CheckMeshParams(const dtNavMeshParams& p, std::string* why) {
   for (float o : p.orig) {
     if (!Finite(o)) return Fail(why, "its origin is not a finite point");
   }
-  if (!InRange(p.tileWidth, 0.01f, kMaxCoordinate) || !InRange(p.tileHeight, 0.01f, kMaxCoordinate)) {
+  if (!InRange(p.tileWidth, 0.01f, kMaxCoordinate) ||
+      !InRange(p.tileHeight, 0.01f, kMaxCoordinate)) {
     return Fail(why, "its tile size is out of range");
   }
   if (p.maxTiles < 1 || p.maxTiles > (1 << 12) || p.maxPolys < 1 || p.maxPolys > (1 << 22)) {
@@ -73,8 +80,8 @@ bool CheckTile(const unsigned char* data, size_t size, const dtNavMeshParams& p,
   if (h->magic != DT_NAVMESH_MAGIC || h->version != DT_NAVMESH_VERSION) {
     return Fail(why, "a tile is of another format");
   }
-  for (int c : {h->polyCount, h->vertCount, h->maxLinkCount, h->detailMeshCount,
-                h->detailVertCount, h->detailTriCount, h->bvNodeCount, h->offMeshConCount}) {
+  for (int c : {h->polyCount, h->vertCount, h->maxLinkCount, h->detailMeshCount, h->detailVertCount,
+                h->detailTriCount, h->bvNodeCount, h->offMeshConCount}) {
     if (c < 0 || c > kMaxCount) return Fail(why, "a tile's counts are out of range");
   }
   if (h->polyCount > p.maxPolys || h->maxLinkCount < 1 || h->offMeshConCount > h->polyCount ||
@@ -129,11 +136,13 @@ bool CheckTile(const unsigned char* data, size_t size, const dtNavMeshParams& p,
     if (type != (offMesh ? DT_POLYTYPE_OFFMESH_CONNECTION : DT_POLYTYPE_GROUND)) {
       return Fail(why, "a tile's polygon is of the wrong kind");
     }
-    if (offMesh ? poly.vertCount != 2 : (poly.vertCount < 3 || poly.vertCount > DT_VERTS_PER_POLYGON)) {
+    if (offMesh ? poly.vertCount != 2
+                : (poly.vertCount < 3 || poly.vertCount > DT_VERTS_PER_POLYGON)) {
       return Fail(why, "a tile's polygon has a wrong number of corners");
     }
     for (int j = 0; j < poly.vertCount; ++j) {
-      if (poly.verts[j] >= h->vertCount) return Fail(why, "a tile's polygon names a missing vertex");
+      if (poly.verts[j] >= h->vertCount)
+        return Fail(why, "a tile's polygon names a missing vertex");
       const unsigned short nei = poly.neis[j];
       if (nei & DT_EXT_LINK) {
         const int side = nei & 0xff;
@@ -176,8 +185,8 @@ bool CheckTile(const unsigned char* data, size_t size, const dtNavMeshParams& p,
   const auto* nodes = reinterpret_cast<const dtBVNode*>(data + bvAt);
   for (int i = 0; i < h->bvNodeCount; ++i) {
     const int index = nodes[i].i;
-    if (index >= 0 ? index >= h->offMeshBase : (index == std::numeric_limits<int>::min() ||
-                                                -index > h->bvNodeCount - i)) {
+    if (index >= 0 ? index >= h->offMeshBase
+                   : (index == std::numeric_limits<int>::min() || -index > h->bvNodeCount - i)) {
       return Fail(why, "a tile's search tree points outside it");
     }
   }

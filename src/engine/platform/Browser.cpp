@@ -1,12 +1,12 @@
 #include "engine/platform/Browser.h"
 
-#include <emscripten/emscripten.h>
-#include <emscripten/html5.h>
-
 #include <algorithm>
 #include <cmath>
 #include <memory>
 #include <string>
+
+#include <emscripten/emscripten.h>
+#include <emscripten/html5.h>
 
 #include "engine/platform/Platform.h"
 
@@ -43,10 +43,14 @@ glm::vec4 SafeAreaInsets() {
   const float scale = cssW > 0.0 ? static_cast<float>(px.x / cssW) : 1.0f;
   glm::vec4 css{0.0f};
   // The page keeps the env(safe-area-inset-*) values in its probe element (see shell.html).
-  css.x = static_cast<float>(EM_ASM_DOUBLE({ return Module.greasepaintInset ? Module.greasepaintInset('left') : 0; }));
-  css.y = static_cast<float>(EM_ASM_DOUBLE({ return Module.greasepaintInset ? Module.greasepaintInset('bottom') : 0; }));
-  css.z = static_cast<float>(EM_ASM_DOUBLE({ return Module.greasepaintInset ? Module.greasepaintInset('right') : 0; }));
-  css.w = static_cast<float>(EM_ASM_DOUBLE({ return Module.greasepaintInset ? Module.greasepaintInset('top') : 0; }));
+  css.x = static_cast<float>(
+      EM_ASM_DOUBLE({ return Module.greasepaintInset ? Module.greasepaintInset('left') : 0; }));
+  css.y = static_cast<float>(
+      EM_ASM_DOUBLE({ return Module.greasepaintInset ? Module.greasepaintInset('bottom') : 0; }));
+  css.z = static_cast<float>(
+      EM_ASM_DOUBLE({ return Module.greasepaintInset ? Module.greasepaintInset('right') : 0; }));
+  css.w = static_cast<float>(
+      EM_ASM_DOUBLE({ return Module.greasepaintInset ? Module.greasepaintInset('top') : 0; }));
   return css * scale;
 }
 
@@ -56,25 +60,36 @@ bool PointerLocked() {
 }
 
 bool StorageAvailable() {
-  return EM_ASM_INT({ return Module.greasepaintStorage && Module.greasepaintStorage.mounted ? 1 : 0; }) != 0;
+  return EM_ASM_INT({
+           return Module.greasepaintStorage && Module.greasepaintStorage.mounted ? 1 : 0;
+         }) != 0;
 }
 
 void PersistFiles(bool urgent) {
-  EM_ASM({ if (Module.greasepaintStorage) Module.greasepaintStorage.persist($0 != 0); }, urgent ? 1 : 0);
+  EM_ASM(
+      {
+        if (Module.greasepaintStorage) Module.greasepaintStorage.persist($0 != 0);
+      },
+      urgent ? 1 : 0);
 }
 
 bool CanVibrate() {
-  return EM_ASM_INT({ return typeof navigator !== 'undefined' && typeof navigator.vibrate === 'function' ? 1 : 0; }) != 0;
+  return EM_ASM_INT({
+           return typeof navigator != = 'undefined' && typeof navigator.vibrate == = 'function' ? 1
+                                                                                                : 0;
+         }) != 0;
 }
 
 bool Vibrate(int ms) {
-  return EM_ASM_INT({
-    try {
-      return typeof navigator.vibrate === 'function' && navigator.vibrate($0) ? 1 : 0;
-    } catch (e) {
-      return 0;
-    }
-  }, std::max(ms, 0)) != 0;
+  return EM_ASM_INT(
+             {
+               try {
+                 return typeof navigator.vibrate == = 'function' && navigator.vibrate($0) ? 1 : 0;
+               } catch (e) {
+                 return 0;
+               }
+             },
+             std::max(ms, 0)) != 0;
 }
 
 bool TraceWanted() {
@@ -86,26 +101,39 @@ void TraceLine(std::string_view line) {
 }
 
 void FrameShown() {
-  EM_ASM({ if (Module.greasepaintFrameShown) Module.greasepaintFrameShown(); });
+  EM_ASM({
+    if (Module.greasepaintFrameShown) Module.greasepaintFrameShown();
+  });
 }
 
 void RunEnded(int code) {
-  EM_ASM({ if (Module.greasepaintEnded) Module.greasepaintEnded($0); }, code);
+  EM_ASM(
+      {
+        if (Module.greasepaintEnded) Module.greasepaintEnded($0);
+      },
+      code);
 }
 
 void ShowMessage(const char* text) {
-  EM_ASM({ if (Module.greasepaintMessage) Module.greasepaintMessage(UTF8ToString($0)); }, text);
+  EM_ASM(
+      {
+        if (Module.greasepaintMessage) Module.greasepaintMessage(UTF8ToString($0));
+      },
+      text);
 }
 
 }  // namespace engine::browser
 
 namespace engine {
 
-std::unique_ptr<Platform> Platform::CreateOffscreen(const WindowOptions&, Log&, std::string* error) {
+std::unique_ptr<Platform> Platform::CreateOffscreen(const WindowOptions&, Log&,
+                                                    std::string* error) {
   *error = "a page has no hidden GL context: screenshots of headless runs are the desktop build's";
   return nullptr;
 }
 
-std::string DefaultDataDir() { return browser::StorageAvailable() ? browser::kDataDir : ""; }
+std::string DefaultDataDir() {
+  return browser::StorageAvailable() ? browser::kDataDir : "";
+}
 
 }  // namespace engine

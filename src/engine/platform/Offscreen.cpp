@@ -1,8 +1,7 @@
 #include <SDL.h>
 
-#include "engine/platform/GlContextAttributes.h"
-
 #include "engine/core/Engine.h"
+#include "engine/platform/GlContextAttributes.h"
 #include "engine/platform/Platform.h"
 #include "engine/services/Log.h"
 

@@ -199,7 +199,8 @@ class SdlPlatform final : public Platform {
       return s ? std::string(reinterpret_cast<const char*>(s)) : std::string("?");
     };
     description_ = str(kGlVersion) + " (" + str(kGlRenderer) + ", " + str(kGlVendor) + ")";
-    log.Info("window " + std::to_string(o.width) + "x" + std::to_string(o.height) + ", GL " + description_);
+    log.Info("window " + std::to_string(o.width) + "x" + std::to_string(o.height) + ", GL " +
+             description_);
     hasFocus_ = (SDL_GetWindowFlags(window_) & SDL_WINDOW_INPUT_FOCUS) != 0;
     return true;
   }
@@ -209,7 +210,8 @@ class SdlPlatform final : public Platform {
     if (engine_ != &engine) Bind(engine);
 #ifdef __EMSCRIPTEN__
     // The page may have been resized, rotated or moved to a screen of another density.
-    if (context_ && browser::FitCanvas() != glm::ivec2(engine.screen().width, engine.screen().height)) {
+    if (context_ &&
+        browser::FitCanvas() != glm::ivec2(engine.screen().width, engine.screen().height)) {
       SyncScreen(engine);
     }
     // The browser ends a pointer lock itself (the player's Escape): the game's cursor follows.
@@ -228,17 +230,13 @@ class SdlPlatform final : public Platform {
     bool keepRunning = true;
     while (SDL_PollEvent(&ev)) {
       switch (ev.type) {
-        case SDL_QUIT:
-          keepRunning = false;
-          break;
+        case SDL_QUIT: keepRunning = false; break;
         case SDL_KEYDOWN:
           if (ev.key.repeat) break;
           if (ev.key.keysym.scancode == SDL_SCANCODE_F11) SetFullscreen(engine, !fullscreen_);
           input.SetDeviceKey(KeyFromScancode(ev.key.keysym.scancode), true);
           break;
-        case SDL_KEYUP:
-          input.SetDeviceKey(KeyFromScancode(ev.key.keysym.scancode), false);
-          break;
+        case SDL_KEYUP: input.SetDeviceKey(KeyFromScancode(ev.key.keysym.scancode), false); break;
         case SDL_MOUSEMOTION: {
           if (ev.motion.which == SDL_TOUCH_MOUSEID) break;  // a finger, seen as one below
           const glm::vec2 scale = PixelScale();
@@ -300,8 +298,7 @@ class SdlPlatform final : public Platform {
             SyncDpi(engine);
           }
           break;
-        default:
-          break;
+        default: break;
       }
     }
     return keepRunning;
@@ -313,10 +310,18 @@ class SdlPlatform final : public Platform {
     SDL_GL_SwapWindow(window_);
   }
 
-  bool windowed() const override { return true; }
-  int width() const override { return DrawableSize().x; }
-  int height() const override { return DrawableSize().y; }
-  bool hasFocus() const override { return hasFocus_; }
+  bool windowed() const override {
+    return true;
+  }
+  int width() const override {
+    return DrawableSize().x;
+  }
+  int height() const override {
+    return DrawableSize().y;
+  }
+  bool hasFocus() const override {
+    return hasFocus_;
+  }
   void KeepScreenAwake(bool on) override {
     if (on) {
       SDL_DisableScreenSaver();
@@ -324,8 +329,12 @@ class SdlPlatform final : public Platform {
       SDL_EnableScreenSaver();
     }
   }
-  std::unique_ptr<UrlOpener> MakeUrlOpener() override { return std::make_unique<SdlUrlOpener>(); }
-  std::string contextDescription() const override { return description_; }
+  std::unique_ptr<UrlOpener> MakeUrlOpener() override {
+    return std::make_unique<SdlUrlOpener>();
+  }
+  std::string contextDescription() const override {
+    return description_;
+  }
 
  private:
   /// First pump with this engine: the screen takes the window's size, density and mode.
@@ -512,7 +521,9 @@ class SdlPlatform final : public Platform {
 
 }  // namespace
 
-std::unique_ptr<Platform> Platform::CreateHeadless() { return std::make_unique<HeadlessPlatform>(); }
+std::unique_ptr<Platform> Platform::CreateHeadless() {
+  return std::make_unique<HeadlessPlatform>();
+}
 
 std::unique_ptr<Platform> Platform::CreateWindowed(const WindowOptions& options, Log& log,
                                                    std::string* error) {

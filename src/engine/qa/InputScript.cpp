@@ -31,7 +31,8 @@ bool InputScript::Load(const std::string& path, std::string* error) {
   std::string text(static_cast<size_t>(kMaxScriptBytes) + 1, '\0');
   in.read(text.data(), kMaxScriptBytes + 1);
   if (in.gcount() > kMaxScriptBytes) {
-    *error = "input script '" + path + "' is larger than " + std::to_string(kMaxScriptBytes >> 20) + " MiB";
+    *error = "input script '" + path + "' is larger than " + std::to_string(kMaxScriptBytes >> 20) +
+             " MiB";
     return false;
   }
   text.resize(static_cast<size_t>(in.gcount()));
@@ -124,7 +125,8 @@ void InputScript::Apply(Engine& engine, double realTime) {
 void RegisterEngineInputActions(InputScript& script) {
   InputScript::Action key;
   key.validate = [](const nlohmann::json& j) -> std::string {
-    if (!j.contains("key") || !j["key"].is_string()) return "needs \"key\": a key name such as \"Escape\"";
+    if (!j.contains("key") || !j["key"].is_string())
+      return "needs \"key\": a key name such as \"Escape\"";
     if (KeyFromName(j["key"].get<std::string>()) == Key::Unknown) {
       return "unknown key '" + j["key"].get<std::string>() + "'";
     }

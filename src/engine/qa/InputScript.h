@@ -25,7 +25,9 @@ class InputScript {
     std::function<void(Engine& engine, const nlohmann::json& line)> end;
   };
 
-  void RegisterAction(const std::string& name, Action action) { actions_[name] = std::move(action); }
+  void RegisterAction(const std::string& name, Action action) {
+    actions_[name] = std::move(action);
+  }
   bool HasAction(const std::string& name) const { return actions_.count(name) != 0; }
 
   /// Reads a script file; false with a one-line reason in `error`.

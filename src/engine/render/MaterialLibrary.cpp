@@ -15,7 +15,8 @@ namespace {
 
 // A small integer hash for repeatable grain.
 float Hash(int x, int y, uint32_t seed) {
-  uint32_t h = static_cast<uint32_t>(x) * 374761393u + static_cast<uint32_t>(y) * 668265263u + seed * 2246822519u;
+  uint32_t h = static_cast<uint32_t>(x) * 374761393u + static_cast<uint32_t>(y) * 668265263u +
+               seed * 2246822519u;
   h = (h ^ (h >> 13)) * 1274126177u;
   return static_cast<float>((h ^ (h >> 16)) & 0xFFFF) / 65535.0f;
 }
@@ -54,7 +55,9 @@ std::shared_ptr<Texture> Make(int size, F shade) {
   return t;
 }
 
-glm::vec4 Mix(const glm::vec3& a, const glm::vec3& b, float t) { return {a + (b - a) * t, 1.0f}; }
+glm::vec4 Mix(const glm::vec3& a, const glm::vec3& b, float t) {
+  return {a + (b - a) * t, 1.0f};
+}
 
 [[noreturn]] void Bad(const std::string& label, const std::string& what) {
   throw SceneError(label + ": " + what);
@@ -89,15 +92,16 @@ void RegisterProceduralTextures(AssetRegistry& registry) {
                  const bool odd = (static_cast<int>(u * 8) + static_cast<int>(v * 8)) % 2;
                  return odd ? glm::vec4(0.8f, 0.8f, 0.8f, 1) : glm::vec4(0.35f, 0.35f, 0.35f, 1);
                }));
-  registry.Add("WoodPlanks", Make(kSize, [](float u, float v, int x, int) {
-                 const int plank = static_cast<int>(u * 4);
-                 const float grain = Fbm(u * 4 + plank * 7.3f, v * 24, 11) * 0.5f +
-                                     0.5f * std::sin((v * 40 + Fbm(u * 8, v * 8, 3) * 6) + plank);
-                 const bool seam = (x % (kSize / 4)) < 2;
-                 glm::vec4 c = Mix({0.36f, 0.22f, 0.12f}, {0.55f, 0.36f, 0.2f}, 0.5f + grain * 0.3f);
-                 if (seam) c = {0.12f, 0.07f, 0.04f, 1};
-                 return c;
-               }));
+  registry.Add(
+      "WoodPlanks", Make(kSize, [](float u, float v, int x, int) {
+        const int plank = static_cast<int>(u * 4);
+        const float grain = Fbm(u * 4 + plank * 7.3f, v * 24, 11) * 0.5f +
+                            0.5f * std::sin((v * 40 + Fbm(u * 8, v * 8, 3) * 6) + plank);
+        const bool seam = (x % (kSize / 4)) < 2;
+        glm::vec4 c = Mix({0.36f, 0.22f, 0.12f}, {0.55f, 0.36f, 0.2f}, 0.5f + grain * 0.3f);
+        if (seam) c = {0.12f, 0.07f, 0.04f, 1};
+        return c;
+      }));
   registry.Add("Wallpaper", Make(kSize, [](float u, float v, int, int) {
                  const float stripe = std::fmod(u * 8, 1.0f) < 0.5f ? 1.0f : 0.0f;
                  const float stain = Fbm(u * 3, v * 3, 21);
@@ -107,7 +111,8 @@ void RegisterProceduralTextures(AssetRegistry& registry) {
   registry.Add("Brick", Make(kSize, [](float u, float v, int, int) {
                  const float row = std::floor(v * 8);
                  const float shifted = u * 4 + (static_cast<int>(row) % 2) * 0.5f;
-                 const bool mortar = std::fmod(v * 8, 1.0f) < 0.1f || std::fmod(shifted, 1.0f) < 0.05f;
+                 const bool mortar =
+                     std::fmod(v * 8, 1.0f) < 0.1f || std::fmod(shifted, 1.0f) < 0.05f;
                  if (mortar) return glm::vec4(0.55f, 0.53f, 0.5f, 1);
                  const float n = Fbm(u * 16, v * 16, 5);
                  return Mix({0.42f, 0.16f, 0.1f}, {0.6f, 0.26f, 0.16f}, n);
@@ -163,8 +168,9 @@ void LoadMaterialLibrary(const JsonValue& doc, const std::string& label, AssetRe
         const glm::vec2 xy{v[0].asFloat(), v[1].asFloat()};
         (key == "tiling" ? mat->mainTextureScale : mat->mainTextureOffset) = xy;
       } else {
-        Bad(at, "unknown key (a material has lit, color, texture, tiling, offset, emission, "
-                "emissive, transparent, doubleSided)");
+        Bad(at,
+            "unknown key (a material has lit, color, texture, tiling, offset, emission, "
+            "emissive, transparent, doubleSided)");
       }
     }
     registry.Add(name, std::move(mat));

@@ -16,10 +16,10 @@ struct RenderStats {
   int staticBatches = 0;    ///< merged static draws available this frame
   int staticRenderers = 0;  ///< static mesh renderers folded into them
   int uiBatches = 0;
-  int occluded = 0;  ///< draws skipped because nearer static surfaces certainly hide them
+  int occluded = 0;        ///< draws skipped because nearer static surfaces certainly hide them
   int characters = 0;      ///< characters whose body parts were drawn merged
   int characterParts = 0;  ///< body parts folded into those merged draws
-  uint64_t frame = 0;  ///< frames drawn since install
+  uint64_t frame = 0;      ///< frames drawn since install
 };
 
 /// Draws the engine's frame with OpenGL 3.3 core or OpenGL ES 3.0 (one code path): every

@@ -86,7 +86,9 @@ class Routine {
 
     WaitAwaiter await_transform(NextFrame) { return {{detail::WaitKind::NextFrame, 0.0, {}}}; }
     WaitAwaiter await_transform(std::nullptr_t) { return {{detail::WaitKind::NextFrame, 0.0, {}}}; }
-    WaitAwaiter await_transform(WaitForEndOfFrame) { return {{detail::WaitKind::EndOfFrame, 0.0, {}}}; }
+    WaitAwaiter await_transform(WaitForEndOfFrame) {
+      return {{detail::WaitKind::EndOfFrame, 0.0, {}}};
+    }
     WaitAwaiter await_transform(WaitForSeconds w) {
       return {{detail::WaitKind::ScaledSeconds, w.seconds, {}}};
     }

@@ -48,7 +48,9 @@ void Routine::WaitAwaiter::await_suspend(Handle h) {
   s->scheduler->Suspend(s, std::move(request));
 }
 
-bool Routine::RoutineAwaiter::await_ready() const noexcept { return !target || target->done; }
+bool Routine::RoutineAwaiter::await_ready() const noexcept {
+  return !target || target->done;
+}
 
 void Routine::RoutineAwaiter::await_suspend(Handle h) {
   detail::RoutineState* s = h.promise().state;
@@ -60,7 +62,9 @@ Routine::RoutineAwaiter Routine::promise_type::await_transform(Routine&& sub) {
   return {c.state()};
 }
 
-bool Coroutine::done() const { return !state_ || state_->done; }
+bool Coroutine::done() const {
+  return !state_ || state_->done;
+}
 
 // ---- Scheduler -------------------------------------------------------------------------------
 
@@ -148,12 +152,8 @@ void Scheduler::Suspend(detail::RoutineState* s, detail::WaitRequest request) {
   state->wait = request.kind;
   state->waitFrame = time_.frameCount();
   switch (request.kind) {
-    case detail::WaitKind::NextFrame:
-      nextFrame_.push_back(state);
-      break;
-    case detail::WaitKind::EndOfFrame:
-      endOfFrame_.push_back(state);
-      break;
+    case detail::WaitKind::NextFrame: nextFrame_.push_back(state); break;
+    case detail::WaitKind::EndOfFrame: endOfFrame_.push_back(state); break;
     case detail::WaitKind::ScaledSeconds:
       state->wakeAt = time_.time() + request.seconds;
       scaled_.push({state->wakeAt, state->seq, state});
@@ -167,9 +167,7 @@ void Scheduler::Suspend(detail::RoutineState* s, detail::WaitRequest request) {
       conditions_.push_back(state);
       break;
     case detail::WaitKind::None:
-    case detail::WaitKind::Routine:
-      QueueNextFrame(state);
-      break;
+    case detail::WaitKind::Routine: QueueNextFrame(state); break;
   }
 }
 

@@ -1,9 +1,9 @@
 #include "engine/scene/ComponentRegistry.h"
 
-#include <cxxabi.h>
-
 #include <cstdlib>
 #include <mutex>
+
+#include <cxxabi.h>
 
 #include "engine/core/GameObject.h"
 
@@ -46,7 +46,8 @@ const ComponentRegistry::Entry* ComponentRegistry::Find(std::type_index type) co
 }
 
 const char* ComponentTypeName(const std::type_info& type) {
-  if (const auto* e = ComponentRegistry::Global().Find(std::type_index(type))) return e->name.c_str();
+  if (const auto* e = ComponentRegistry::Global().Find(std::type_index(type)))
+    return e->name.c_str();
   // Unregistered types (test helpers) get their demangled C++ name, kept for the process.
   static std::mutex mutex;
   static std::unordered_map<std::type_index, std::string> demangled;

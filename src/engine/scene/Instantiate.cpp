@@ -13,7 +13,8 @@ using Remap = std::unordered_map<const Object*, Object*>;
 GameObject* CloneTree(Engine& engine, const GameObject& src, Transform* parent, Scene* scene,
                       Remap& remap, std::vector<std::pair<Component*, Component*>>& pairs,
                       bool isRoot) {
-  GameObject* copy = engine.NewObject(isRoot ? src.name() + "(Clone)" : src.name(), scene, parent, false);
+  GameObject* copy =
+      engine.NewObject(isRoot ? src.name() + "(Clone)" : src.name(), scene, parent, false);
   copy->SetTag(src.tag());
   copy->SetLayer(src.layer());
   detail::ObjectAccess::SetActiveSelf(*copy, src.activeSelf());
@@ -31,7 +32,8 @@ GameObject* CloneTree(Engine& engine, const GameObject& src, Transform* parent, 
                            " is not a registered component type and is not copied");
       continue;
     }
-    Component* dst = detail::ObjectAccess::Attach(*copy, reg->create(), reg->name.c_str(), reg->hooks);
+    Component* dst =
+        detail::ObjectAccess::Attach(*copy, reg->create(), reg->name.c_str(), reg->hooks);
     if (auto* sb = dynamic_cast<const Behaviour*>(c.get())) {
       detail::ObjectAccess::SetEnabled(*static_cast<Behaviour*>(dst), sb->enabled());
     }
@@ -78,8 +80,7 @@ void RemapField(void* field, const FieldType& type, const Remap& remap) {
         for (size_t i = 0; i < n; ++i) RemapField(type.at(field, i), *type.element, remap);
       }
       return;
-    default:
-      return;
+    default: return;
   }
 }
 

@@ -22,8 +22,8 @@ class JsonDocBuilder final : public nlohmann::json_sax<nlohmann::json> {
     return Add(n);
   }
   bool number_unsigned(number_unsigned_t v) override {
-    JsonDoc::Node n = Make(v <= static_cast<uint64_t>(INT64_MAX) ? JsonValue::Type::Int
-                                                                 : JsonValue::Type::Float);
+    JsonDoc::Node n =
+        Make(v <= static_cast<uint64_t>(INT64_MAX) ? JsonValue::Type::Int : JsonValue::Type::Float);
     if (n.type == JsonValue::Type::Int) {
       n.i = static_cast<int64_t>(v);
     } else {
@@ -139,7 +139,9 @@ JsonValue::Type JsonValue::type() const {
   return doc_ ? doc_->nodes_[index_].type : Type::Null;
 }
 
-bool JsonValue::asBool() const { return isBool() && doc_->nodes_[index_].b; }
+bool JsonValue::asBool() const {
+  return isBool() && doc_->nodes_[index_].b;
+}
 
 int64_t JsonValue::asInt() const {
   if (!doc_) return 0;
@@ -194,21 +196,11 @@ namespace {
 void DumpTo(const JsonValue& v, std::string& out, size_t max) {
   if (out.size() > max) return;
   switch (v.type()) {
-    case JsonValue::Type::Null:
-      out += "null";
-      return;
-    case JsonValue::Type::Bool:
-      out += v.asBool() ? "true" : "false";
-      return;
-    case JsonValue::Type::Int:
-      out += std::to_string(v.asInt());
-      return;
-    case JsonValue::Type::Float:
-      out += nlohmann::json(v.asNumber()).dump();
-      return;
-    case JsonValue::Type::String:
-      out += nlohmann::json(std::string(v.asString())).dump();
-      return;
+    case JsonValue::Type::Null: out += "null"; return;
+    case JsonValue::Type::Bool: out += v.asBool() ? "true" : "false"; return;
+    case JsonValue::Type::Int: out += std::to_string(v.asInt()); return;
+    case JsonValue::Type::Float: out += nlohmann::json(v.asNumber()).dump(); return;
+    case JsonValue::Type::String: out += nlohmann::json(std::string(v.asString())).dump(); return;
     case JsonValue::Type::Array:
       out += '[';
       for (size_t i = 0; i < v.size() && out.size() <= max; ++i) {

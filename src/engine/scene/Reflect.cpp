@@ -54,7 +54,6 @@ void Event::Invoke() const {
   }
 }
 
-
 // ---- named delayed calls ---------------------------------------------------------------------
 
 namespace {
@@ -80,7 +79,9 @@ void Behaviour::Invoke(std::string_view op, float seconds) {
   engine().scheduler().Start(*this, InvokeAfter(this, std::string(op), seconds), true);
 }
 
-void Behaviour::CancelInvoke() { engine().scheduler().StopAll(*this, true); }
+void Behaviour::CancelInvoke() {
+  engine().scheduler().StopAll(*this, true);
+}
 
 bool Behaviour::IsInvoking() const {
   for (const detail::RoutineState* s : routines_) {

@@ -172,11 +172,14 @@ FieldType MakeFieldType() {
       t.refIsObject = true;
       t.refFind = [](GameObject& go) -> Object* { return &go; };
     } else {
-      static_assert(std::is_base_of_v<Component, Target>, "Ref fields point at objects or components");
+      static_assert(std::is_base_of_v<Component, Target>,
+                    "Ref fields point at objects or components");
       t.typeName = ComponentTypeName(typeid(Target));
       t.refFind = [](GameObject& go) -> Object* { return go.GetComponent<Target>(); };
     }
-    t.refSet = [](void* f, Object* o) { *static_cast<T*>(f) = Ref<Target>(static_cast<Target*>(o)); };
+    t.refSet = [](void* f, Object* o) {
+      *static_cast<T*>(f) = Ref<Target>(static_cast<Target*>(o));
+    };
     t.refGet = [](const void* f) -> Object* { return static_cast<const T*>(f)->get(); };
     return t;
   } else if constexpr (IsAsset<T>::value) {
@@ -208,7 +211,9 @@ template <class T>
 const FieldType& FieldTypeOf() {
   static const FieldType type = [] {
     FieldType t = detail::MakeFieldType<T>();
-    t.copy = [](void* dst, const void* src) { *static_cast<T*>(dst) = *static_cast<const T*>(src); };
+    t.copy = [](void* dst, const void* src) {
+      *static_cast<T*>(dst) = *static_cast<const T*>(src);
+    };
     return t;
   }();
   return type;

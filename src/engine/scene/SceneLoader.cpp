@@ -1,7 +1,5 @@
 #include "engine/scene/SceneLoader.h"
 
-#include "engine/scene/JsonDoc.h"
-
 #include <cassert>
 #include <deque>
 #include <fstream>
@@ -11,6 +9,7 @@
 #include "engine/core/Layers.h"
 #include "engine/core/MathUtil.h"
 #include "engine/scene/ComponentRegistry.h"
+#include "engine/scene/JsonDoc.h"
 #include "engine/scene/Reflect.h"
 
 namespace engine {
@@ -41,29 +40,26 @@ struct Where {
   throw SceneError(where.Describe() + ": " + what);
 }
 
-std::string ShowValue(const json& v) { return v.Dump(60); }
+std::string ShowValue(const json& v) {
+  return v.Dump(60);
+}
 
 const char* KindName(const json& v) {
   switch (v.type()) {
-    case JsonValue::Type::Null:
-      return "null";
-    case JsonValue::Type::Bool:
-      return "a boolean";
+    case JsonValue::Type::Null: return "null";
+    case JsonValue::Type::Bool: return "a boolean";
     case JsonValue::Type::Int:
-    case JsonValue::Type::Float:
-      return "a number";
-    case JsonValue::Type::String:
-      return "a string";
-    case JsonValue::Type::Array:
-      return "an array";
-    case JsonValue::Type::Object:
-      return "an object";
+    case JsonValue::Type::Float: return "a number";
+    case JsonValue::Type::String: return "a string";
+    case JsonValue::Type::Array: return "an array";
+    case JsonValue::Type::Object: return "an object";
   }
   return "something else";
 }
 
 float ToFloat(const json& v, const Where& where) {
-  if (!v.isNumber()) Fail(where, std::string("expected a number, got ") + KindName(v) + " " + ShowValue(v));
+  if (!v.isNumber())
+    Fail(where, std::string("expected a number, got ") + KindName(v) + " " + ShowValue(v));
   return v.asFloat();
 }
 
@@ -128,7 +124,8 @@ class Builder {
       if (entry.isObject() && entry.Has("include")) {
         const json& inc = entry.Get("include");
         if (!inc.isString()) Fail({&file}, "\"include\" names a file, got " + ShowValue(inc));
-        if (depth >= kMaxNesting) Fail({&file}, "includes nest too deep (a cycle?) at " + ShowValue(inc));
+        if (depth >= kMaxNesting)
+          Fail({&file}, "includes nest too deep (a cycle?) at " + ShowValue(inc));
         const std::string& path = Intern("scenes/" + inc.str());
         auto doc = loader_.Parse(path);
         Keep(doc);
@@ -178,8 +175,10 @@ class Builder {
           if (value.isObject()) {
             for (auto k = value.begin(); k != value.end(); ++k) {
               if (k.key() != "components" && k.key() != "children") {
-                Fail(w, "an override is a component list or {\"components\": [...], "
-                        "\"children\": [...]}, got key '" + std::string(k.key()) + "'");
+                Fail(w,
+                     "an override is a component list or {\"components\": [...], "
+                     "\"children\": [...]}, got key '" +
+                         std::string(k.key()) + "'");
               }
             }
             if (value.Has("components")) {
@@ -222,9 +221,9 @@ class Builder {
 
   void ApplyObjectKeys(GameObject& go, const json& obj, Where where, bool isPrefabInstance) {
     where.object = &go;
-    static const char* kKeys[] = {"name",     "tag",      "layer",      "active",
-                                  "position", "rotation", "scale",      "components",
-                                  "children", "prefab",   "overrides",  "static"};
+    static const char* kKeys[] = {"name",     "tag",      "layer",     "active",
+                                  "position", "rotation", "scale",     "components",
+                                  "children", "prefab",   "overrides", "static"};
     for (auto it = obj.begin(); it != obj.end(); ++it) {
       bool known = false;
       for (const char* k : kKeys) known = known || it.key() == k;
@@ -260,7 +259,8 @@ class Builder {
     }
     Transform& t = go.transform();
     if (obj.Has("position")) t.SetLocalPosition(ToVec<3>(obj.Get("position"), where));
-    if (obj.Has("rotation")) t.SetLocalRotation(QuatFromEuler(ToVec<3>(obj.Get("rotation"), where)));
+    if (obj.Has("rotation"))
+      t.SetLocalRotation(QuatFromEuler(ToVec<3>(obj.Get("rotation"), where)));
     if (obj.Has("scale")) {
       const json& s = obj.Get("scale");
       t.SetLocalScale(s.isNumber() ? glm::vec3(s.asFloat()) : ToVec<3>(s, where));
@@ -331,11 +331,12 @@ class Builder {
         for (const FieldInfo& f : fields) found = found || it.key() == f.name;
         if (found) continue;
         std::string names;
-        for (const FieldInfo& f : fields) names += (names.empty() ? "" : ", ") + std::string(f.name);
+        for (const FieldInfo& f : fields)
+          names += (names.empty() ? "" : ", ") + std::string(f.name);
         Where w = where;
         w.field = std::string(it.key());
-        Fail(w, "unknown field (" + std::string(c.typeName()) + " has: " +
-                    (names.empty() ? "no fields" : names) + ")");
+        Fail(w, "unknown field (" + std::string(c.typeName()) +
+                    " has: " + (names.empty() ? "no fields" : names) + ")");
       }
     }
   }
@@ -351,24 +352,17 @@ class Builder {
         if (!v.isInt()) Fail(where, std::string("expected an integer, got ") + ShowValue(v));
         *static_cast<int*>(ptr) = v.asInt();
         return;
-      case FieldKind::Float:
-        *static_cast<float*>(ptr) = ToFloat(v, where);
-        return;
+      case FieldKind::Float: *static_cast<float*>(ptr) = ToFloat(v, where); return;
       case FieldKind::String:
         if (!v.isString()) Fail(where, std::string("expected a string, got ") + ShowValue(v));
         *static_cast<std::string*>(ptr) = v.str();
         return;
-      case FieldKind::Vec2:
-        *static_cast<glm::vec2*>(ptr) = ToVec<2>(v, where);
-        return;
-      case FieldKind::Vec3:
-        *static_cast<glm::vec3*>(ptr) = ToVec<3>(v, where);
-        return;
-      case FieldKind::Vec4:
-        *static_cast<glm::vec4*>(ptr) = ToColor(v, where);
-        return;
+      case FieldKind::Vec2: *static_cast<glm::vec2*>(ptr) = ToVec<2>(v, where); return;
+      case FieldKind::Vec3: *static_cast<glm::vec3*>(ptr) = ToVec<3>(v, where); return;
+      case FieldKind::Vec4: *static_cast<glm::vec4*>(ptr) = ToColor(v, where); return;
       case FieldKind::Enum: {
-        if (!v.isString()) Fail(where, std::string("expected a ") + type.typeName + " name, got " + ShowValue(v));
+        if (!v.isString())
+          Fail(where, std::string("expected a ") + type.typeName + " name, got " + ShowValue(v));
         const std::string name = v.str();
         for (const EnumValue& e : type.enumValues) {
           if (name == e.name) {
@@ -377,15 +371,19 @@ class Builder {
           }
         }
         std::string names;
-        for (const EnumValue& e : type.enumValues) names += (names.empty() ? "" : ", ") + std::string(e.name);
-        Fail(where, "unknown " + std::string(type.typeName) + " '" + name + "' (one of: " + names + ")");
+        for (const EnumValue& e : type.enumValues)
+          names += (names.empty() ? "" : ", ") + std::string(e.name);
+        Fail(where,
+             "unknown " + std::string(type.typeName) + " '" + name + "' (one of: " + names + ")");
       }
       case FieldKind::Ref:
         if (v.isNull()) {
           type.refSet(ptr, nullptr);
           return;
         }
-        if (!v.isString()) Fail(where, "expected a path to a " + std::string(type.typeName) + ", got " + ShowValue(v));
+        if (!v.isString())
+          Fail(where,
+               "expected a path to a " + std::string(type.typeName) + ", got " + ShowValue(v));
         refs_.push_back({ptr, &type, v.str(), context, where});
         return;
       case FieldKind::Asset: {
@@ -393,7 +391,9 @@ class Builder {
           type.assetSet(ptr, {}, nullptr);
           return;
         }
-        if (!v.isString()) Fail(where, "expected the name of a " + std::string(type.typeName) + ", got " + ShowValue(v));
+        if (!v.isString())
+          Fail(where,
+               "expected the name of a " + std::string(type.typeName) + ", got " + ShowValue(v));
         const std::string name = v.str();
         auto asset = engine_.assets().Find(type.assetType, name);
         if (!asset) Fail(where, "unknown " + std::string(type.typeName) + " '" + name + "'");
@@ -401,7 +401,9 @@ class Builder {
         return;
       }
       case FieldKind::Event:
-        if (!v.isArray()) Fail(where, "expected a list of bindings [{\"target\": path, \"op\": name}], got " + ShowValue(v));
+        if (!v.isArray())
+          Fail(where, "expected a list of bindings [{\"target\": path, \"op\": name}], got " +
+                          ShowValue(v));
         events_.push_back({static_cast<Event*>(ptr), v, context, where});
         return;
       case FieldKind::Array: {
@@ -463,7 +465,10 @@ class Builder {
   void BindOne(Event& event, const json& b, GameObject* context, const Where& where) {
     if (!b.isObject() || !b.Has("target") || !b.Has("op") || !b.Get("target").isString() ||
         !b.Get("op").isString()) {
-      Fail(where, "a binding is {\"target\": path, \"op\": name[, \"component\": type][, \"arg\": value]}, got " + ShowValue(b));
+      Fail(where,
+           "a binding is {\"target\": path, \"op\": name[, \"component\": type][, \"arg\": "
+           "value]}, got " +
+               ShowValue(b));
     }
     const std::string path = b.Get("target").str();
     const std::string op = b.Get("op").str();
@@ -472,8 +477,8 @@ class Builder {
     std::string wanted;
     if (b.Has("component")) {
       if (!b.Get("component").isString()) {
-        Fail(where,
-             "a binding's \"component\" names a component type, got " + ShowValue(b.Get("component")));
+        Fail(where, "a binding's \"component\" names a component type, got " +
+                        ShowValue(b.Get("component")));
       }
       wanted = b.Get("component").str();
     }
@@ -488,15 +493,18 @@ class Builder {
           if (hasArg) Fail(where, "operation '" + op + "' takes no argument");
           break;
         case ArgKind::Int:
-          if (!hasArg || !b.Get("arg").isInt()) Fail(where, "operation '" + op + "' needs an integer \"arg\"");
+          if (!hasArg || !b.Get("arg").isInt())
+            Fail(where, "operation '" + op + "' needs an integer \"arg\"");
           arg.i = b.Get("arg").asInt();
           break;
         case ArgKind::Float:
-          if (!hasArg || !b.Get("arg").isNumber()) Fail(where, "operation '" + op + "' needs a number \"arg\"");
+          if (!hasArg || !b.Get("arg").isNumber())
+            Fail(where, "operation '" + op + "' needs a number \"arg\"");
           arg.f = b.Get("arg").asFloat();
           break;
         case ArgKind::String:
-          if (!hasArg || !b.Get("arg").isString()) Fail(where, "operation '" + op + "' needs a string \"arg\"");
+          if (!hasArg || !b.Get("arg").isString())
+            Fail(where, "operation '" + op + "' needs a string \"arg\"");
           arg.s = b.Get("arg").str();
           break;
       }

@@ -27,14 +27,17 @@ int SceneManager::BuildIndexOf(std::string_view name) const {
   return -1;
 }
 
-Scene& SceneManager::GetActiveScene() { return engine_.activeScene(); }
+Scene& SceneManager::GetActiveScene() {
+  return engine_.activeScene();
+}
 
 void SceneManager::Request(std::string name, bool async, std::shared_ptr<AsyncOperation> op) {
   if (engine_.trace().enabled()) {
     engine_.trace().Write("scene_load", {{"name", name}, {"mode", async ? "async" : "sync"}});
   }
   if (BuildIndexOf(name) < 0) {
-    engine_.log().Error("scene '" + name + "' is not in the build list (scenes/build.json); staying in " +
+    engine_.log().Error("scene '" + name +
+                        "' is not in the build list (scenes/build.json); staying in " +
                         engine_.activeScene().name());
     return;
   }
@@ -45,7 +48,9 @@ void SceneManager::Request(std::string name, bool async, std::shared_ptr<AsyncOp
   pending_->op = std::move(op);
 }
 
-void SceneManager::LoadScene(std::string_view name) { Request(std::string(name), false, nullptr); }
+void SceneManager::LoadScene(std::string_view name) {
+  Request(std::string(name), false, nullptr);
+}
 
 void SceneManager::LoadScene(int buildIndex) {
   if (buildIndex < 0 || buildIndex >= static_cast<int>(build_.size())) {

@@ -11,7 +11,11 @@
 namespace engine {
 
 /// What the device reports about the internet.
-enum class NetworkReachability { NotReachable, ReachableViaCarrierDataNetwork, ReachableViaLocalAreaNetwork };
+enum class NetworkReachability {
+  NotReachable,
+  ReachableViaCarrierDataNetwork,
+  ReachableViaLocalAreaNetwork
+};
 
 /// Opens web addresses and store links. The engine's default goes through SDL, never a shell.
 class UrlOpener {

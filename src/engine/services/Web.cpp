@@ -55,7 +55,8 @@ void Web::Complete(WebRequest& r) {
   if (running_ > 0) --running_;
   r.done = true;
   if (engine_ && engine_->trace().enabled()) {
-    engine_->trace().Write("http", {{"method", r.method}, {"url", r.url}, {"status", r.responseCode}});
+    engine_->trace().Write("http",
+                           {{"method", r.method}, {"url", r.url}, {"status", r.responseCode}});
   }
 }
 

@@ -33,14 +33,13 @@ struct WebRequest {
   bool ok() const { return done && !networkError && responseCode == 200; }
 };
 
-/// Plain HTTP(S) GETs and POSTs on libcurl (in a page: the browser's fetch, docs/browser.md), transferred
-/// in the background and completed on the main thread at the start of a frame (a routine waits
-/// with `co_await WaitUntil{[r] { return r->done; }}`).
-/// Only http and https are fetched, redirects are followed (at most 5), a transfer fails after
-/// 30 s (10 s to connect), and a body is capped per request (8 MiB unless the caller asks for
-/// less). At most kMaxTransfers run at once; later requests wait their turn in order. Each
-/// completion is written to the trace as `http` (method, url, status). One per engine, made on
-/// first use.
+/// Plain HTTP(S) GETs and POSTs on libcurl (in a page: the browser's fetch, docs/browser.md),
+/// transferred in the background and completed on the main thread at the start of a frame (a
+/// routine waits with `co_await WaitUntil{[r] { return r->done; }}`). Only http and https are
+/// fetched, redirects are followed (at most 5), a transfer fails after 30 s (10 s to connect), and
+/// a body is capped per request (8 MiB unless the caller asks for less). At most kMaxTransfers run
+/// at once; later requests wait their turn in order. Each completion is written to the trace as
+/// `http` (method, url, status). One per engine, made on first use.
 class Web {
  public:
   static constexpr size_t kDefaultMaxBody = size_t{8} << 20;

@@ -1,10 +1,9 @@
-#include "engine/services/Web.h"
-
-#include <curl/curl.h>
-
 #include <algorithm>
 #include <mutex>
 
+#include <curl/curl.h>
+
+#include "engine/services/Web.h"
 
 namespace engine {
 
@@ -61,16 +60,19 @@ void Web::Begin(const std::shared_ptr<WebRequest>& request) {
   // A body announced larger than the cap fails before any of it arrives.
   curl_easy_setopt(easy, CURLOPT_MAXFILESIZE_LARGE, static_cast<curl_off_t>(request->maxBody));
   curl_easy_setopt(easy, CURLOPT_TIMEOUT_MS, static_cast<long>(timeoutSeconds * 1000.0));
-  curl_easy_setopt(easy, CURLOPT_CONNECTTIMEOUT_MS, static_cast<long>(connectTimeoutSeconds * 1000.0));
+  curl_easy_setopt(easy, CURLOPT_CONNECTTIMEOUT_MS,
+                   static_cast<long>(connectTimeoutSeconds * 1000.0));
   curl_easy_setopt(easy, CURLOPT_NOSIGNAL, 1L);
   curl_easy_setopt(easy, CURLOPT_USERAGENT, "Greasepaint");
   curl_easy_setopt(easy, CURLOPT_WRITEFUNCTION, &Append);
   curl_easy_setopt(easy, CURLOPT_WRITEDATA, request.get());
   curl_slist* headers = nullptr;
-  for (const std::string& h : request->requestHeaders) headers = curl_slist_append(headers, h.c_str());
+  for (const std::string& h : request->requestHeaders)
+    headers = curl_slist_append(headers, h.c_str());
   if (headers) curl_easy_setopt(easy, CURLOPT_HTTPHEADER, headers);
   if (request->method == "POST") {
-    curl_easy_setopt(easy, CURLOPT_POSTFIELDSIZE_LARGE, static_cast<curl_off_t>(request->requestBody.size()));
+    curl_easy_setopt(easy, CURLOPT_POSTFIELDSIZE_LARGE,
+                     static_cast<curl_off_t>(request->requestBody.size()));
     curl_easy_setopt(easy, CURLOPT_POSTFIELDS, request->requestBody.data());  // kept by the request
   }
   curl_multi_add_handle(impl_->multi, easy);

@@ -1,10 +1,10 @@
-#include "engine/services/Web.h"
-
-#include <emscripten/fetch.h>
-
 #include <algorithm>
 #include <cctype>
 #include <cstring>
+
+#include <emscripten/fetch.h>
+
+#include "engine/services/Web.h"
 
 // Web requests in a page: the browser's own fetch (emscripten's Fetch API over XMLHttpRequest).
 // The browser calls back between frames on the main thread; completions are handed to the game
@@ -13,7 +13,6 @@
 namespace engine {
 
 namespace {
-
 
 bool IsHttp(const std::string& url) {
   const auto starts = [&](const char* scheme) {
@@ -78,7 +77,8 @@ void Web::Begin(const std::shared_ptr<WebRequest>& request) {
       const size_t value = h.find_first_not_of(' ', colon + 1);
       transfer->headerText.push_back(value == std::string::npos ? std::string() : h.substr(value));
     }
-    for (const std::string& part : transfer->headerText) transfer->headerPointers.push_back(part.c_str());
+    for (const std::string& part : transfer->headerText)
+      transfer->headerPointers.push_back(part.c_str());
     transfer->headerPointers.push_back(nullptr);
     attr.requestHeaders = transfer->headerPointers.data();
     if (request->method == "POST") {

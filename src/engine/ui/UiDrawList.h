@@ -12,7 +12,7 @@ class Texture;
 struct UiVertex {
   glm::vec2 position;  ///< screen pixels (screen-space layers) or canvas units (world layers)
   glm::vec2 uv;
-  glm::vec4 color;     ///< straight alpha, canvas-group alpha already applied
+  glm::vec4 color;  ///< straight alpha, canvas-group alpha already applied
 };
 
 /// A run of triangles with one texture (null: plain white) and one clip rectangle.

@@ -33,8 +33,9 @@ constexpr int kMaxIconSide = 1024;
 bool IsHttp(const std::string& url) {
   const auto starts = [&](std::string_view scheme) {
     return url.size() > scheme.size() &&
-           std::equal(scheme.begin(), scheme.end(), url.begin(),
-                      [](char a, char b) { return a == std::tolower(static_cast<unsigned char>(b)); });
+           std::equal(scheme.begin(), scheme.end(), url.begin(), [](char a, char b) {
+             return a == std::tolower(static_cast<unsigned char>(b));
+           });
   };
   return starts("http://") || starts("https://");
 }
@@ -155,7 +156,8 @@ bool ServerIconAD::ParseList(const std::string& text) {
     const size_t close = text.find('}', from);
     if (close == std::string::npos) return true;  // the last piece (the closing bracket)
     if (fetchedAds.size() == kMaxEntries) {
-      const auto rest = std::count(text.begin() + static_cast<std::ptrdiff_t>(from), text.end(), '}');
+      const auto rest =
+          std::count(text.begin() + static_cast<std::ptrdiff_t>(from), text.end(), '}');
       engine().log().Warning("promotion: the list has " + std::to_string(kMaxEntries + rest) +
                              " entries; the first " + std::to_string(kMaxEntries) + " are kept");
       return true;
@@ -180,7 +182,8 @@ engine::Routine ServerIconAD::GetTextureForAds(std::shared_ptr<IconAd> ad) {
                               request->body.size(), &error, kMaxIconSide);
   request->body = std::string();  // the file is not needed once decoded
   if (!icon) {
-    engine().log().Warning("promotion: icon of entry " + std::to_string(ad->id) + " refused: " + error);
+    engine().log().Warning("promotion: icon of entry " + std::to_string(ad->id) +
+                           " refused: " + error);
     co_return;
   }
   icon->Apply();
@@ -207,13 +210,20 @@ void ServerIconAD::DisableMenuIconAd() {
   SetPlacement(1, false);
 }
 
-void ServerIconAD::EnablePopupIconAd() { SetPlacement(2, true); }
+void ServerIconAD::EnablePopupIconAd() {
+  SetPlacement(2, true);
+}
 
-void ServerIconAD::DisablePopupIconAd() { SetPlacement(2, false); }
+void ServerIconAD::DisablePopupIconAd() {
+  SetPlacement(2, false);
+}
 
-// ---- a slot --------------------------------------------------------------------------------------
+// ---- a slot
+// --------------------------------------------------------------------------------------
 
-void TSIconAds::Reflect(engine::Reflector& r) { r.Field("indexOfAd", indexOfAd); }
+void TSIconAds::Reflect(engine::Reflector& r) {
+  r.Field("indexOfAd", indexOfAd);
+}
 
 void TSIconAds::OnEnable() {
   if (showingAd) return;

@@ -19,8 +19,8 @@ namespace game {
 /// once its icon has downloaded.
 struct IconAd {
   int id = 0;
-  std::string bundle_id;   // NOLINT(readability-identifier-naming): the list's own keys
-  std::string image_url;   // NOLINT(readability-identifier-naming)
+  std::string bundle_id;  // NOLINT(readability-identifier-naming): the list's own keys
+  std::string image_url;  // NOLINT(readability-identifier-naming)
   bool active = false;
   std::string image_link;  // NOLINT(readability-identifier-naming)
   std::string hit_link;    // NOLINT(readability-identifier-naming)

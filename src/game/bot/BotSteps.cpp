@@ -172,7 +172,6 @@ std::string AimMeets(engine::Engine& e) {
 
 }  // namespace
 
-
 std::vector<const engine::GameObject*> Party(engine::Engine& e) {
   std::vector<const engine::GameObject*> party;
   if (engine::GameObject* player = kit::fps::FindInputPlayer(e)) party.push_back(player);

@@ -20,7 +20,9 @@ namespace game {
 
 namespace {
 
-SoundController* Sounds() { return SoundController::Static.get(); }
+SoundController* Sounds() {
+  return SoundController::Static.get();
+}
 
 void Play(engine::AudioSource* source) {
   if (source) source->Play();
@@ -91,8 +93,8 @@ void CatchingClown::TakeTheControls() {
 
 void CatchingClown::Blow() {
   if (smoke) smoke->SetActive(true);
-  if (SoundController* sounds = Sounds(); sounds && sounds->clownBlow &&
-                                          !sounds->clownBlow->isPlaying()) {
+  if (SoundController* sounds = Sounds();
+      sounds && sounds->clownBlow && !sounds->clownBlow->isPlaying()) {
     sounds->clownBlow->Play();
   }
 }

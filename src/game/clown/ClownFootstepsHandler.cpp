@@ -14,7 +14,9 @@ constexpr int kDefaultLayer = 0;
 
 }  // namespace
 
-void ClownFootstepsHandler::Reflect(engine::Reflector& r) { r.Field("delay", delay); }
+void ClownFootstepsHandler::Reflect(engine::Reflector& r) {
+  r.Field("delay", delay);
+}
 
 void ClownFootstepsHandler::Start() {
   once = false;

@@ -49,7 +49,8 @@ void ClownHandler1::Update() {
       onetime = true;
       Announce(kChaseSpeed, kChaseStoppingDistance);
     }
-    if (!isFreeze) PlayState(agent.remainingDistance() <= agent.stoppingDistance ? "Throw" : "Walk2");
+    if (!isFreeze)
+      PlayState(agent.remainingDistance() <= agent.stoppingDistance ? "Throw" : "Walk2");
   }
   if (player && distance < range && !once) {
     once = true;

@@ -27,7 +27,9 @@ std::string Analytics::FormatValue(float value) {
   return ec == std::errc() ? std::string(buffer, end) : std::string("0");
 }
 
-void Analytics::initialize(bool) { Client().Initialize(); }
+void Analytics::initialize(bool) {
+  Client().Initialize();
+}
 
 void Analytics::LogEvent(const std::string& eventCategory, const std::string& eventName,
                          float value) {

@@ -4,6 +4,8 @@
 
 namespace game {
 
-GameManager& GameManager::Instance() { return engine::Engine::Current().Singleton<GameManager>(); }
+GameManager& GameManager::Instance() {
+  return engine::Engine::Current().Singleton<GameManager>();
+}
 
 }  // namespace game

@@ -9,7 +9,9 @@ namespace game {
 engine::Ref<SoundController> SoundController::Static;
 engine::Ref<BgSoundController> BgSoundController::instance;
 
-void SoundController::Awake() { Static = this; }
+void SoundController::Awake() {
+  Static = this;
+}
 
 void SoundController::Reflect(engine::Reflector& r) {
   r.Field("GameplaySound", GameplaySound);

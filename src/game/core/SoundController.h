@@ -18,7 +18,7 @@ class SoundController final : public engine::Behaviour {
   engine::Ref<engine::AudioSource> GameplaySound;  ///< the level's background sound
   engine::Ref<engine::AudioSource> clownBlow;
   engine::Ref<engine::AudioSource> clownLaugh;
-  engine::Ref<engine::AudioSource> throwSound;     ///< letting go of a held object
+  engine::Ref<engine::AudioSource> throwSound;  ///< letting go of a held object
   engine::Ref<engine::AudioSource> clownNotice;
   engine::Ref<engine::AudioSource> levelWin;
   engine::Ref<engine::AudioSource> levelFail;

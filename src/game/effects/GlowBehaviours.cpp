@@ -15,9 +15,11 @@ constexpr const char* kEmission = "_EMISSION";
 
 /// One lit-then-dark cycle on the renderer's first material; the caller starts the next.
 engine::Routine Blink(engine::Ref<engine::Renderer> renderer, float lit, float dark) {
-  if (engine::Renderer* r = renderer.get(); r && r->material()) r->material()->EnableKeyword(kEmission);
+  if (engine::Renderer* r = renderer.get(); r && r->material())
+    r->material()->EnableKeyword(kEmission);
   co_await engine::WaitForSeconds{lit};
-  if (engine::Renderer* r = renderer.get(); r && r->material()) r->material()->DisableKeyword(kEmission);
+  if (engine::Renderer* r = renderer.get(); r && r->material())
+    r->material()->DisableKeyword(kEmission);
   co_await engine::WaitForSeconds{dark};
 }
 
@@ -53,18 +55,26 @@ engine::Routine EmissionSM::Glow() {
   StartCoroutine(Glow());
 }
 
-void DestroyObject::Reflect(engine::Reflector& r) { r.Field("time", time); }
+void DestroyObject::Reflect(engine::Reflector& r) {
+  r.Field("time", time);
+}
 
-void DestroyObject::Start() { StartCoroutine(Countdown()); }
+void DestroyObject::Start() {
+  StartCoroutine(Countdown());
+}
 
 engine::Routine DestroyObject::Countdown() {
   co_await engine::WaitForSeconds{time};
   engine().Destroy(&gameObject());
 }
 
-void DisableObject::Reflect(engine::Reflector& r) { r.Field("time", time); }
+void DisableObject::Reflect(engine::Reflector& r) {
+  r.Field("time", time);
+}
 
-void DisableObject::Start() { StartCoroutine(Countdown()); }
+void DisableObject::Start() {
+  StartCoroutine(Countdown());
+}
 
 engine::Routine DisableObject::Countdown() {
   co_await engine::WaitForSeconds{time};

@@ -69,7 +69,9 @@ void ScrollScript::Update() {
                         engine::Space::Self);
 }
 
-void bgScrollling::Reflect(engine::Reflector& r) { r.Field("speed", speed); }
+void bgScrollling::Reflect(engine::Reflector& r) {
+  r.Field("speed", speed);
+}
 
 void bgScrollling::Start() {
   if (auto* renderer = gameObject().GetComponent<engine::Renderer>();
@@ -170,8 +172,9 @@ int SafeAreaDetection::Subscribe(SafeAreaChanged listener) {
 
 void SafeAreaDetection::Unsubscribe(int id) {
   auto& list = Listeners().list;
-  list.erase(std::remove_if(list.begin(), list.end(), [id](const auto& p) { return p.first == id; }),
-             list.end());
+  list.erase(
+      std::remove_if(list.begin(), list.end(), [id](const auto& p) { return p.first == id; }),
+      list.end());
 }
 
 void SafeAreaDetection::Raise(const glm::vec4& safeArea) {
@@ -179,7 +182,9 @@ void SafeAreaDetection::Raise(const glm::vec4& safeArea) {
   for (const auto& [id, fn] : copy) fn(safeArea);
 }
 
-void SafeAreaDetection::Awake() { _safeArea = engine().screen().safeArea; }
+void SafeAreaDetection::Awake() {
+  _safeArea = engine().screen().safeArea;
+}
 
 void SafeAreaDetection::Update() {
   const glm::vec4& now = engine().screen().safeArea;
@@ -243,8 +248,12 @@ void Drag::OnPointerUp(const engine::PointerEvent&) {
 
 bool SlideEffect::isSlideEffectDone = true;
 
-void BlinkEffect::Start() { StartCoroutine(Wait()); }
+void BlinkEffect::Start() {
+  StartCoroutine(Wait());
+}
 
-engine::Routine BlinkEffect::Wait() { co_await engine::WaitForSeconds{time}; }
+engine::Routine BlinkEffect::Wait() {
+  co_await engine::WaitForSeconds{time};
+}
 
 }  // namespace game

@@ -35,7 +35,9 @@ void LoopRotate::StartRotation() {
       .Loop(engine::LoopMode::Loop);
 }
 
-void ObjectRotation::Reflect(engine::Reflector& r) { r.Field("speed", speed); }
+void ObjectRotation::Reflect(engine::Reflector& r) {
+  r.Field("speed", speed);
+}
 
 void ObjectRotation::StartRotation() {
   // The quaternion's y component (−1…1), as the target's start: a steady spin down the y angles.
@@ -65,7 +67,9 @@ void RepeatTexture::Reflect(engine::Reflector& r) {
   r.Field("scrollSpeed", scrollSpeed);
 }
 
-void RepeatTexture::Start() { _renderer = gameObject().GetComponent<engine::Renderer>(); }
+void RepeatTexture::Start() {
+  _renderer = gameObject().GetComponent<engine::Renderer>();
+}
 
 void RepeatTexture::Update() {
   offset = static_cast<float>(engine().time().time()) * scrollSpeed;
@@ -83,7 +87,9 @@ void RepeatTexture::Update() {
   }
 }
 
-void BillboardBar::Reflect(engine::Reflector& r) { r.Field("m_Camera", m_Camera); }
+void BillboardBar::Reflect(engine::Reflector& r) {
+  r.Field("m_Camera", m_Camera);
+}
 
 void BillboardBar::Update() {
   engine::Camera* camera = m_Camera.get();

@@ -63,7 +63,11 @@ class ArrowEffect final : public engine::Behaviour {
 /// `scrollSpeed` along the axes `movement` selects.
 class RepeatTexture final : public engine::Behaviour {
  public:
-  enum class repeatType { xRepeat = 0, yRepeat = 1, Both = 2 };  // NOLINT(readability-identifier-naming)
+  enum class repeatType {
+    xRepeat = 0,
+    yRepeat = 1,
+    Both = 2
+  };  // NOLINT(readability-identifier-naming)
   repeatType movement = repeatType::xRepeat;
   float scrollSpeed = 0.0f;
   float offset = 0.0f;

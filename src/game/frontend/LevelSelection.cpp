@@ -22,7 +22,9 @@ namespace {
 constexpr int kRewardCeiling = 9;
 constexpr int kLastWatchAdsLevel = 7;
 
-MobAdsNetwork* Ads() { return MobAdsNetwork::instance.get(); }
+MobAdsNetwork* Ads() {
+  return MobAdsNetwork::instance.get();
+}
 
 }  // namespace
 
@@ -99,7 +101,9 @@ void LevelSelection::Update() {
   }
 }
 
-void LevelSelection::OnApplicationQuit() { Analytics::LogEvent("LevelSelection", "QuitGame", 1); }
+void LevelSelection::OnApplicationQuit() {
+  Analytics::LogEvent("LevelSelection", "QuitGame", 1);
+}
 
 void LevelSelection::BtnLevel(int num) {
   if (levelTap) levelTap->Play();
@@ -112,8 +116,7 @@ void LevelSelection::BtnLevel(int num) {
 void LevelSelection::BtnStart() {
   if (_PlayerPrefs::GetLevelNumber() < levelNum) return;  // locked
   _PlayerPrefs::SetCurrentLevelNumber(levelNum);
-  const bool online =
-      engine().internetReachability() != engine::NetworkReachability::NotReachable;
+  const bool online = engine().internetReachability() != engine::NetworkReachability::NotReachable;
   if (engine::GameObject* panel = (online ? loadingAd : loading).get()) panel->SetActive(true);
   StartCoroutine(AdCall());
   StartCoroutine(LoadLevel());
@@ -145,7 +148,9 @@ void LevelSelection::UnlockLevelConfirmation() {
   ShowSlot(popups, 0, true);
 }
 
-void LevelSelection::NoAd() { ShowSlot(popups, 0, false); }
+void LevelSelection::NoAd() {
+  ShowSlot(popups, 0, false);
+}
 
 void LevelSelection::ShowRewardedAd() {
   MobAdsNetwork* ads = Ads();
@@ -170,13 +175,15 @@ void LevelSelection::RewardSuccessfull() {
   HideOutlines();
   CheckLevelAtStart();
   Analytics::LogEvent("LevelSelection",
-                      "RewardSkipLevel " + std::to_string(_PlayerPrefs::GetCurrentLevelNumber()), 1);
+                      "RewardSkipLevel " + std::to_string(_PlayerPrefs::GetCurrentLevelNumber()),
+                      1);
 }
 
 void LevelSelection::RewardFailed() {
   ShowSlot(popups, 1, true);
   Analytics::LogEvent("LevelSelection",
-                      "FailedSkipLevel " + std::to_string(_PlayerPrefs::GetCurrentLevelNumber()), 1);
+                      "FailedSkipLevel " + std::to_string(_PlayerPrefs::GetCurrentLevelNumber()),
+                      1);
 }
 
 void LevelSelection::BtnOk() {
@@ -188,9 +195,13 @@ void SwitchScene::Reflect(engine::Reflector& r) {
   r.Operation("ChangeScene", this, &SwitchScene::ChangeScene);
 }
 
-void SwitchScene::ChangeScene(int num) { engine().scenes().LoadScene(num); }
+void SwitchScene::ChangeScene(int num) {
+  engine().scenes().LoadScene(num);
+}
 
-void Replay::Reflect(engine::Reflector& r) { r.Operation("BtnReplay", this, &Replay::BtnReplay); }
+void Replay::Reflect(engine::Reflector& r) {
+  r.Operation("BtnReplay", this, &Replay::BtnReplay);
+}
 
 void Replay::BtnReplay() {
   engine().time().SetTimeScale(1.0f);

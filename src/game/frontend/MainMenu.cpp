@@ -24,7 +24,9 @@ namespace {
 constexpr int kSwitchOff = 1;
 constexpr int kSwitchOn = 2;
 
-MobAdsNetwork* Ads() { return MobAdsNetwork::instance.get(); }
+MobAdsNetwork* Ads() {
+  return MobAdsNetwork::instance.get();
+}
 
 void Show(engine::GameObject* go, bool on) {
   if (go) go->SetActive(on);
@@ -158,7 +160,9 @@ void MainMenu::Update() {
   }
 }
 
-void MainMenu::OnApplicationQuit() { Analytics::LogEvent("MainMenu", "QuitGame", 1); }
+void MainMenu::OnApplicationQuit() {
+  Analytics::LogEvent("MainMenu", "QuitGame", 1);
+}
 
 void MainMenu::BtnPlay() {
   if (playButton) playButton->Play();
@@ -288,14 +292,18 @@ constexpr float kHighY = 27.0f;
 
 }  // namespace
 
-void MainMenuCamera::Reflect(engine::Reflector& r) { r.Field("anim", anim); }
+void MainMenuCamera::Reflect(engine::Reflector& r) {
+  r.Field("anim", anim);
+}
 
 void MainMenuCamera::Start() {
   StartMove();
   StartCoroutine(SwitchAnimation());
 }
 
-void MainMenuCamera::StartMove() { MoveTo(kLowY, false); }
+void MainMenuCamera::StartMove() {
+  MoveTo(kLowY, false);
+}
 
 void MainMenuCamera::MoveTo(float y, bool thenStartOver) {
   engine::Random& random = engine().random();

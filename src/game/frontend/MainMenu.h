@@ -46,7 +46,8 @@ class MainMenu final : public engine::Behaviour {
   std::vector<engine::Asset<engine::Sprite>> music;
   /// Settings of the build: the privacy-policy page and the maker's page in the store.
   std::string privacyPolicyUrl = "https://greasepaint.game/privacy-policy.html";
-  std::string developerPageUrl = "https://play.google.com/store/apps/developer?id=Greasepaint+Games";
+  std::string developerPageUrl =
+      "https://play.google.com/store/apps/developer?id=Greasepaint+Games";
 
   bool isPress = false;
   bool isVibrate = false;
@@ -81,8 +82,8 @@ class MainMenu final : public engine::Behaviour {
   engine::Routine ShowBanner();
   engine::Routine LoadLevel();
   void PlayClick();
-  void SetSwitchImage(engine::GameObject* button, const std::vector<engine::Asset<engine::Sprite>>& looks,
-                      bool on);
+  void SetSwitchImage(engine::GameObject* button,
+                      const std::vector<engine::Asset<engine::Sprite>>& looks, bool on);
   engine::AudioSource* Music();
   void SetCanvasIcons(bool enabled);
   bool backArmed_ = false;

@@ -25,7 +25,8 @@ std::shared_ptr<engine::Sprite> Switch(bool on) {
   auto tex = std::make_shared<engine::Texture>(kWidth, kHeight, glm::vec4(0));
   tex->wrap = engine::WrapMode::Clamp;
   const float r = kHeight * 0.5f;
-  const glm::vec4 track = on ? glm::vec4(0.48f, 0.09f, 0.13f, 1) : glm::vec4(0.16f, 0.15f, 0.19f, 1);
+  const glm::vec4 track =
+      on ? glm::vec4(0.48f, 0.09f, 0.13f, 1) : glm::vec4(0.16f, 0.15f, 0.19f, 1);
   const glm::vec4 knob(0.95f, 0.91f, 0.86f, 1);
   const glm::vec2 knobAt(on ? kWidth - r : r, r);
   for (int y = 0; y < kHeight; ++y) {

@@ -6,8 +6,8 @@
 #include "engine/scene/Reflect.h"
 #include "engine/ui/CanvasGroup.h"
 #include "engine/ui/Image.h"
-#include "game/gameplay/CanvasFade.h"
 #include "game/core/GameManager.h"
+#include "game/gameplay/CanvasFade.h"
 
 namespace game {
 
@@ -24,7 +24,9 @@ constexpr float kFadeBackDelay = 1.5f;
 
 }  // namespace
 
-void FadeScript::Awake() { Static = this; }
+void FadeScript::Awake() {
+  Static = this;
+}
 
 void FadeScript::Reflect(engine::Reflector& r) {
   r.Field("fadeImg", fadeImg);
@@ -35,7 +37,8 @@ void FadeScript::Reflect(engine::Reflector& r) {
 
 bool FadeScript::ShowOverlay() {
   if (!fadeImg) {
-    engine().log().Warning(gameObject().path() + ": FadeScript needs fadeImg; fill it in the scene");
+    engine().log().Warning(gameObject().path() +
+                           ": FadeScript needs fadeImg; fill it in the scene");
     return false;
   }
   fadeImg->gameObject().SetActive(true);
@@ -51,7 +54,8 @@ void FadeScript::FadeIn() {
 
 void FadeScript::FadeOut() {
   if (!fadeImg) {
-    engine().log().Warning(gameObject().path() + ": FadeScript needs fadeImg; fill it in the scene");
+    engine().log().Warning(gameObject().path() +
+                           ": FadeScript needs fadeImg; fill it in the scene");
     return;
   }
   if (auto* image = fadeImg->gameObject().GetComponent<engine::Image>()) image->SetEnabled(true);

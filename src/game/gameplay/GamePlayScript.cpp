@@ -40,11 +40,17 @@ constexpr size_t kHintConfirmPanel = 6;
 constexpr size_t kRewardFailedPanel = 7;
 constexpr size_t kHintPanel = 8;
 
-MobAdsNetwork* Ads() { return MobAdsNetwork::instance.get(); }
+MobAdsNetwork* Ads() {
+  return MobAdsNetwork::instance.get();
+}
 
-SoundController* Sounds() { return SoundController::Static.get(); }
+SoundController* Sounds() {
+  return SoundController::Static.get();
+}
 
-int CurrentLevel() { return _PlayerPrefs::GetCurrentLevelNumber(); }
+int CurrentLevel() {
+  return _PlayerPrefs::GetCurrentLevelNumber();
+}
 
 /// The opening objective of a level; null for a level outside 1..8.
 const char* ObjectiveText(int level) {
@@ -65,7 +71,9 @@ const char* ObjectiveText(int level) {
   }
 }
 
-void SetTimeScale(engine::Engine& e, float scale) { e.time().SetTimeScale(scale); }
+void SetTimeScale(engine::Engine& e, float scale) {
+  e.time().SetTimeScale(scale);
+}
 
 }  // namespace
 
@@ -104,7 +112,9 @@ void GamePlayScript::Start() {
   }
 }
 
-void GamePlayScript::OnApplicationQuit() { Analytics::LogEvent("Gameplay", "QuitGame", 1); }
+void GamePlayScript::OnApplicationQuit() {
+  Analytics::LogEvent("Gameplay", "QuitGame", 1);
+}
 
 void GamePlayScript::Reflect(engine::Reflector& r) {
   r.Field("popups", popups);
@@ -211,9 +221,13 @@ void GamePlayScript::CheckCanvasBehaviour() {
   if (level == 7 && hint) hint->SetActive(true);
 }
 
-void GamePlayScript::FadeIn() { StartCoroutine(FadeCanvasGroup(textBg, 0.0f, 1.0f, 1.0f)); }
+void GamePlayScript::FadeIn() {
+  StartCoroutine(FadeCanvasGroup(textBg, 0.0f, 1.0f, 1.0f));
+}
 
-void GamePlayScript::FadeOut() { StartCoroutine(FadeCanvasGroup(textBg, 1.0f, 0.0f, 1.0f)); }
+void GamePlayScript::FadeOut() {
+  StartCoroutine(FadeCanvasGroup(textBg, 1.0f, 0.0f, 1.0f));
+}
 
 engine::Routine GamePlayScript::FadeCanvasGroup(engine::Ref<engine::CanvasGroup> cg, float start,
                                                 float end, float lerpTime) {
@@ -311,7 +325,9 @@ void GamePlayScript::BtnNextLevel() {
   StartCoroutine(LoadSameScene());
 }
 
-engine::Routine GamePlayScript::ShowInterstitial() { return InterstitialAfter(2.0f); }
+engine::Routine GamePlayScript::ShowInterstitial() {
+  return InterstitialAfter(2.0f);
+}
 
 engine::Routine GamePlayScript::LoadSameScene() {
   co_await engine::WaitForSecondsRealtime{5.0f};
@@ -336,7 +352,9 @@ void GamePlayScript::BtnMenu() {
   StartCoroutine(MoveToMainMenu());
 }
 
-engine::Routine GamePlayScript::CallMoveToMainMenuAd() { return InterstitialAfter(2.0f); }
+engine::Routine GamePlayScript::CallMoveToMainMenuAd() {
+  return InterstitialAfter(2.0f);
+}
 
 engine::Routine GamePlayScript::MoveToMainMenu() {
   co_await engine::WaitForSecondsRealtime{5.0f};
@@ -359,7 +377,9 @@ void GamePlayScript::BtnPause() {
   StartCoroutine(ShowInterstitialOnPause());
 }
 
-engine::Routine GamePlayScript::ShowInterstitialOnPause() { return InterstitialAfter(0.6f); }
+engine::Routine GamePlayScript::ShowInterstitialOnPause() {
+  return InterstitialAfter(0.6f);
+}
 
 void GamePlayScript::BtnResume() {
   SetTimeScale(engine(), 1.0f);

@@ -43,19 +43,20 @@ class GamePlayScript final : public engine::Behaviour {
  public:
   static engine::Ref<GamePlayScript> Static;
 
-  std::vector<engine::Ref<engine::GameObject>> popups;    ///< the panels, by slot (above)
-  std::vector<engine::Ref<engine::GameObject>> controls;  ///< on-screen control groups; 0 = look area
-  engine::Ref<engine::Canvas> canvas;             ///< the gameplay canvas carrying the panels
-  engine::Ref<engine::Canvas> firstPersonCanvas;  ///< the first-person kit's heads-up canvas
-  engine::Ref<engine::GameObject> loading;        ///< the plain loading screen
-  engine::Ref<engine::GameObject> loadingAd;      ///< the loading screen shown when online
-  engine::Ref<engine::GameObject> pause;          ///< the pause button
-  engine::Ref<engine::GameObject> mobileControls; ///< parent of the on-screen controls
-  engine::Ref<engine::GameObject> hint;           ///< the hint button (level 7)
-  engine::Ref<engine::AudioSource> click;         ///< the button click
-  engine::Ref<engine::Slider> senstivitySlider;   ///< the look-sensitivity slider
-  engine::Ref<engine::CanvasGroup> textBg;        ///< the objective panel's transparency
-  engine::Ref<engine::Text> hintText;             ///< the objective panel's text
+  std::vector<engine::Ref<engine::GameObject>> popups;  ///< the panels, by slot (above)
+  std::vector<engine::Ref<engine::GameObject>>
+      controls;                                    ///< on-screen control groups; 0 = look area
+  engine::Ref<engine::Canvas> canvas;              ///< the gameplay canvas carrying the panels
+  engine::Ref<engine::Canvas> firstPersonCanvas;   ///< the first-person kit's heads-up canvas
+  engine::Ref<engine::GameObject> loading;         ///< the plain loading screen
+  engine::Ref<engine::GameObject> loadingAd;       ///< the loading screen shown when online
+  engine::Ref<engine::GameObject> pause;           ///< the pause button
+  engine::Ref<engine::GameObject> mobileControls;  ///< parent of the on-screen controls
+  engine::Ref<engine::GameObject> hint;            ///< the hint button (level 7)
+  engine::Ref<engine::AudioSource> click;          ///< the button click
+  engine::Ref<engine::Slider> senstivitySlider;    ///< the look-sensitivity slider
+  engine::Ref<engine::CanvasGroup> textBg;         ///< the objective panel's transparency
+  engine::Ref<engine::Text> hintText;              ///< the objective panel's text
 
   /// When created: publishes Static, sets the time scale to 1 and silences the menus' music
   /// object "AudioSource" (volume 0) when there is one.

@@ -20,7 +20,9 @@ namespace {
 
 constexpr int kLevelCount = 8;
 
-bool IsPlayableLevel(int level) { return level >= 1 && level <= kLevelCount; }
+bool IsPlayableLevel(int level) {
+  return level >= 1 && level <= kLevelCount;
+}
 
 /// Horizontal cell of the navigation mesh in the clown house's levels: its 1.0 m doorways stay
 /// open only with cells finer than the engine's default (docs/clown-house.md).
@@ -55,8 +57,7 @@ void Game_Controller::Reflect(engine::Reflector& r) {
 
 engine::GameObject* Game_Controller::Slot(const std::vector<engine::Ref<engine::GameObject>>& list,
                                           const char* field, int index) {
-  if (index < 0 || static_cast<size_t>(index) >= list.size() ||
-      !list[static_cast<size_t>(index)]) {
+  if (index < 0 || static_cast<size_t>(index) >= list.size() || !list[static_cast<size_t>(index)]) {
     engine().log().Warning(gameObject().path() + ": Game_Controller has no object in " + field +
                            " slot " + std::to_string(index) + "; fill it in the scene");
     return nullptr;
@@ -100,7 +101,8 @@ void Game_Controller::PositonPlayer(engine::GameObject* obj, const glm::vec3& po
   obj->transform().SetEulerAngles(rot);
   // The look turns the body about world up and the camera about its x: give it the marker's
   // heading and pitch, so its next frame keeps this pose.
-  if (auto* look = obj->GetComponent<kit::fps::FirstPersonLook>()) look->SetLookAngles(rot.y, rot.x);
+  if (auto* look = obj->GetComponent<kit::fps::FirstPersonLook>())
+    look->SetLookAngles(rot.y, rot.x);
 }
 
 void Game_Controller::SwitchOnDoor(int index) {
@@ -142,8 +144,9 @@ void Game_Controller::LevelsSetting() {
   if (level >= 5) {
     // The clown hunts: its navigation agent first, then its patrol.
     if (!clown) {
-      engine().log().Warning(gameObject().path() +
-                             ": Game_Controller has no clown to hunt with; fill clown in the scene");
+      engine().log().Warning(
+          gameObject().path() +
+          ": Game_Controller has no clown to hunt with; fill clown in the scene");
     } else {
       if (auto* agent = clown->GetComponent<engine::NavMeshAgent>()) {
         agent->SetEnabled(true);

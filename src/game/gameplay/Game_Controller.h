@@ -31,12 +31,12 @@ class Game_Controller final : public engine::Behaviour {  // NOLINT(readability-
   std::vector<engine::Ref<engine::GameObject>> levelPositions;  ///< player start per level
   std::vector<engine::Ref<engine::GameObject>> clownPositions;  ///< clown start per level
   std::vector<engine::Ref<engine::GameObject>> cameras;         ///< kept for the scene
-  engine::Ref<engine::GameObject> player;      ///< the first-person player
-  engine::Ref<engine::GameObject> mainCamera;  ///< the main camera
-  engine::Ref<engine::GameObject> clown;       ///< the clown character
-  engine::Ref<engine::GameObject> mainDoor1;   ///< kept for the scene
-  engine::Ref<engine::GameObject> mainDoor2;   ///< kept for the scene
-  std::vector<engine::Ref<engine::GameObject>> doors;  ///< doors switched on by level
+  engine::Ref<engine::GameObject> player;                       ///< the first-person player
+  engine::Ref<engine::GameObject> mainCamera;                   ///< the main camera
+  engine::Ref<engine::GameObject> clown;                        ///< the clown character
+  engine::Ref<engine::GameObject> mainDoor1;                    ///< kept for the scene
+  engine::Ref<engine::GameObject> mainDoor2;                    ///< kept for the scene
+  std::vector<engine::Ref<engine::GameObject>> doors;           ///< doors switched on by level
 
   /// When created: publishes Static, then SetInitial.
   void Awake() override;

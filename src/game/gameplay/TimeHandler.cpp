@@ -31,7 +31,9 @@ std::string TimeHandler::Format(float secondsLeft) {
   return TwoDigits(minutes) + ":" + TwoDigits(seconds);
 }
 
-void TimeHandler::Awake() { Static = this; }
+void TimeHandler::Awake() {
+  Static = this;
+}
 
 void TimeHandler::Start() {
   timeover = false;

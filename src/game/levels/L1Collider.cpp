@@ -28,7 +28,8 @@ void ClearTheView() {
     Hide(gameplay->pause.get());
     if (gameplay->firstPersonCanvas) gameplay->firstPersonCanvas->SetEnabled(false);
   }
-  if (Game_Controller* controller = Game_Controller::Static.get(); controller && controller->mainCamera) {
+  if (Game_Controller* controller = Game_Controller::Static.get();
+      controller && controller->mainCamera) {
     engine::Transform& camera = controller->mainCamera->transform();
     if (camera.childCount() > 0) camera.GetChild(0)->gameObject().SetActive(false);
   }
@@ -47,7 +48,8 @@ void Win() {
 void L1Collider::OnTriggerEnter(engine::Collider& other) {
   if (!other.gameObject().CompareTag("Player") || once) return;
   once = true;
-  StartCoroutine(_PlayerPrefs::GetCurrentLevelNumber() == kEscapeLevel ? StartCutScene() : LevelWin());
+  StartCoroutine(_PlayerPrefs::GetCurrentLevelNumber() == kEscapeLevel ? StartCutScene()
+                                                                       : LevelWin());
 }
 
 engine::Routine L1Collider::LevelWin() {
@@ -76,7 +78,8 @@ engine::Routine L1Collider::StartCutScene() {
   }
   if (GamePlayScript* gameplay = GamePlayScript::Static.get()) {
     if (gameplay->hintText) {
-      gameplay->hintText->SetText("Thanks my friend for saving my life.\n I will never forget this.");
+      gameplay->hintText->SetText(
+          "Thanks my friend for saving my life.\n I will never forget this.");
     }
     gameplay->FadeIn();
   }

@@ -16,7 +16,9 @@ constexpr float kObjectiveSeconds = 5.0f;
 
 engine::Ref<L4Script> L4Script::Static;
 
-void L4Script::Awake() { Static = this; }
+void L4Script::Awake() {
+  Static = this;
+}
 
 void L4Script::Reflect(engine::Reflector& r) {
   r.Field("truckKey", truckKey);

@@ -24,8 +24,8 @@ class L4Script final : public engine::Behaviour {
  public:
   static engine::Ref<L4Script> Static;
 
-  engine::Ref<engine::GameObject> truckKey;                 ///< the key to the truck
-  engine::Ref<engine::BoxCollider> mainDoorCollider;        ///< the main door's door box
+  engine::Ref<engine::GameObject> truckKey;                      ///< the key to the truck
+  engine::Ref<engine::BoxCollider> mainDoorCollider;             ///< the main door's door box
   engine::Ref<kit::fps::InteractionManager> interactionManager;  ///< the player's hand
 
   /// When created (with the level's root): publishes Static.

@@ -10,8 +10,8 @@ namespace game {
 
 engine::Ref<L5Script> L5Script::Static;
 
-engine::GameObject* ActivateOneKeyAtRandom(engine::Behaviour& who,
-                                           const std::vector<engine::Ref<engine::GameObject>>& keys) {
+engine::GameObject* ActivateOneKeyAtRandom(
+    engine::Behaviour& who, const std::vector<engine::Ref<engine::GameObject>>& keys) {
   engine::Engine& e = who.engine();
   if (keys.empty()) {
     e.log().Error(who.gameObject().path() +
@@ -29,15 +29,21 @@ engine::GameObject* ActivateOneKeyAtRandom(engine::Behaviour& who,
   return key;
 }
 
-void L5Script::Awake() { Static = this; }
+void L5Script::Awake() {
+  Static = this;
+}
 
-void L5Script::Start() { ActiveRandomkey(); }
+void L5Script::Start() {
+  ActiveRandomkey();
+}
 
 void L5Script::Reflect(engine::Reflector& r) {
   r.Field("keys", keys);
   r.Operation("ActiveRandomkey", this, &L5Script::ActiveRandomkey);
 }
 
-void L5Script::ActiveRandomkey() { ActivateOneKeyAtRandom(*this, keys); }
+void L5Script::ActiveRandomkey() {
+  ActivateOneKeyAtRandom(*this, keys);
+}
 
 }  // namespace game

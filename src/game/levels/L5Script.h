@@ -37,7 +37,7 @@ class L5Script final : public engine::Behaviour {
 /// The draw both key directors make: one entry of `keys`, uniformly through the engine's random
 /// source, activated. `who` names the director in the error logged for an empty array or an empty
 /// entry. Returns the activated key, or null.
-engine::GameObject* ActivateOneKeyAtRandom(engine::Behaviour& who,
-                                           const std::vector<engine::Ref<engine::GameObject>>& keys);
+engine::GameObject* ActivateOneKeyAtRandom(
+    engine::Behaviour& who, const std::vector<engine::Ref<engine::GameObject>>& keys);
 
 }  // namespace game

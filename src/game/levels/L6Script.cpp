@@ -10,7 +10,9 @@ namespace game {
 
 engine::Ref<L6Script> L6Script::Static;
 
-void L6Script::Awake() { Static = this; }
+void L6Script::Awake() {
+  Static = this;
+}
 
 void L6Script::Start() {
   if (door1) door1->SetEnabled(true);
@@ -29,6 +31,8 @@ void L6Script::Reflect(engine::Reflector& r) {
   r.Operation("ActiveRandomkey", this, &L6Script::ActiveRandomkey);
 }
 
-void L6Script::ActiveRandomkey() { ActivateOneKeyAtRandom(*this, keys); }
+void L6Script::ActiveRandomkey() {
+  ActivateOneKeyAtRandom(*this, keys);
+}
 
 }  // namespace game

@@ -9,7 +9,9 @@ namespace game {
 
 engine::Ref<L8Script> L8Script::Static;
 
-void L8Script::Awake() { Static = this; }
+void L8Script::Awake() {
+  Static = this;
+}
 
 void L8Script::Reflect(engine::Reflector& r) {
   r.Field("door1", door1);

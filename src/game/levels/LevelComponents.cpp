@@ -1,6 +1,8 @@
 #include "game/levels/LevelComponents.h"
 
 #include "engine/scene/ComponentRegistry.h"
+#include "game/levels/L10Collider.h"
+#include "game/levels/L10Script.h"
 #include "game/levels/L1Collider.h"
 #include "game/levels/L1Script.h"
 #include "game/levels/L2Collider.h"
@@ -15,8 +17,6 @@
 #include "game/levels/L8Script.h"
 #include "game/levels/L9Collider.h"
 #include "game/levels/L9Script.h"
-#include "game/levels/L10Collider.h"
-#include "game/levels/L10Script.h"
 #include "game/levels/PlaceholderCatch.h"
 #include "game/levels/WindowHandler.h"
 

@@ -30,9 +30,13 @@ void TouchControl::OnPointerDown(const engine::PointerEvent&) {
   CancelInvoke();
 }
 
-void TouchControl::OnPointerDrag(const engine::PointerEvent&) { isDragging = true; }
+void TouchControl::OnPointerDrag(const engine::PointerEvent&) {
+  isDragging = true;
+}
 
-void TouchControl::OnPointerUp(const engine::PointerEvent&) { Invoke("EnableScript", kRestartDelay); }
+void TouchControl::OnPointerUp(const engine::PointerEvent&) {
+  Invoke("EnableScript", kRestartDelay);
+}
 
 void TouchControl::EnableScript() {
   if (auto* spin = gameObject().GetComponent<ObjectRotation>()) spin->SetEnabled(true);

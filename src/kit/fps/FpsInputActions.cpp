@@ -10,8 +10,8 @@
 #include "engine/nav/NavMeshBuilder.h"
 #include "engine/physics/Collider.h"
 #include "engine/physics/Physics.h"
-#include "engine/render/Camera.h"
 #include "engine/qa/InputScript.h"
+#include "engine/render/Camera.h"
 #include "engine/render/MeshRenderer.h"
 #include "kit/fps/FirstPersonController.h"
 #include "kit/fps/FirstPersonLook.h"
@@ -50,8 +50,6 @@ std::string NeedsTarget(const nlohmann::json& j) {
   }
   return {};
 }
-
-
 
 /// The bounds of an object's shown meshes: its own renderer's, else those of the renderers below
 /// it; false when it has none.
@@ -228,11 +226,12 @@ struct WalkBot {
     if (next + 1 >= corners.size() && left <= kCornerReach) {
       // The end of the path: the nearest the mesh comes to a target off it. Furniture stands
       // off the mesh, so only an end well away from the target is worth a warning.
-      Finish(e, partial && toGoal > kOffMeshReach ? "'" + targetName +
-                              "' cannot be reached along the navigation mesh; the player "
-                              "stopped at the nearest point, " +
-                              std::to_string(toGoal) + " m away"
-                        : "");
+      Finish(e, partial && toGoal > kOffMeshReach
+                    ? "'" + targetName +
+                          "' cannot be reached along the navigation mesh; the player "
+                          "stopped at the nearest point, " +
+                          std::to_string(toGoal) + " m away"
+                    : "");
       return;
     }
     glm::vec3 dir(aim.x - pos.x, 0.0f, aim.z - pos.z);
@@ -326,6 +325,8 @@ engine::GameObject* FindInputPlayer(engine::Engine& e) {
   return nullptr;
 }
 
-bool WalkUnderWay(engine::Engine& e) { return e.Singleton<WalkBot>().active; }
+bool WalkUnderWay(engine::Engine& e) {
+  return e.Singleton<WalkBot>().active;
+}
 
 }  // namespace kit::fps

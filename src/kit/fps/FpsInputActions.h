@@ -6,7 +6,7 @@ namespace engine {
 class Engine;
 class GameObject;
 class InputScript;
-}
+}  // namespace engine
 
 namespace kit::fps {
 

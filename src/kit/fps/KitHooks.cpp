@@ -4,6 +4,8 @@
 
 namespace kit::fps {
 
-KitHooks& KitHooks::Of(engine::Engine& engine) { return engine.Singleton<KitHooks>(); }
+KitHooks& KitHooks::Of(engine::Engine& engine) {
+  return engine.Singleton<KitHooks>();
+}
 
 }  // namespace kit::fps

@@ -14,8 +14,8 @@ class Inventory;
 /// A hinged door, on the hinge object. The hinge carries the door box: its own BoxCollider a
 /// little proud of the leaf on each face, the target the interaction ray must meet (switch it
 /// off and the door cannot be used). The leaf is a child (with its solid BoxCollider and
-/// renderer) lying along the hinge's +x, and the hinge's +z points to the outside. It swings about the
-/// hinge's local y by `openAngle`: toward the outside when `outward`, else toward the inside,
+/// renderer) lying along the hinge's +x, and the hinge's +z points to the outside. It swings about
+/// the hinge's local y by `openAngle`: toward the outside when `outward`, else toward the inside,
 /// eased, in `swingSeconds`; used mid-swing it turns back from where it is. The leaf's collider
 /// follows (physics takes every collider's pose each fixed step and before the first ray of a
 /// frame), so an open door lets the player and rays through.

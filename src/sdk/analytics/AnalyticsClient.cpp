@@ -60,12 +60,14 @@ AnalyticsClient& AnalyticsClient::Of(engine::Engine& engine) {
   return c;
 }
 
-void AnalyticsClient::Configure(AnalyticsSettings settings, const std::filesystem::path& queueFile) {
+void AnalyticsClient::Configure(AnalyticsSettings settings,
+                                const std::filesystem::path& queueFile) {
   impl_->settings = std::move(settings);
   std::vector<EventQueue::Event> earlier = impl_->queue.Front(EventQueue::kMaxEvents);
   engine::Engine* e = engine_;
   // Without a collector nothing will ever take the events: keep them in memory only.
-  const std::filesystem::path file = impl_->settings.collectorUrl.empty() ? std::filesystem::path() : queueFile;
+  const std::filesystem::path file =
+      impl_->settings.collectorUrl.empty() ? std::filesystem::path() : queueFile;
   impl_->queue.Open(file, [e](const std::string& line) {
     if (e) e->log().Warning(line);
   });
@@ -78,7 +80,9 @@ void AnalyticsClient::Configure(AnalyticsSettings settings, const std::filesyste
   }
 }
 
-size_t AnalyticsClient::queued() const { return impl_->queue.size(); }
+size_t AnalyticsClient::queued() const {
+  return impl_->queue.size();
+}
 
 void AnalyticsClient::Queue(const std::string& members) {
   const auto now = engine_ ? engine_->services().clock->NowUtc() : std::chrono::system_clock::now();
@@ -107,8 +111,8 @@ void AnalyticsClient::ProgressionEvent(ProgressionStatus status, std::string_vie
                                          {"score", score}});
   }
   Queue("\"kind\":\"progression\",\"status\":\"" + std::string(ProgressionStatusName(status)) +
-        "\",\"p1\":" + nlohmann::json(std::string(p1)).dump() +
-        ",\"p2\":" + nlohmann::json(std::string(p2)).dump() + ",\"score\":" + std::to_string(score));
+        "\",\"p1\":" + nlohmann::json(std::string(p1)).dump() + ",\"p2\":" +
+        nlohmann::json(std::string(p2)).dump() + ",\"score\":" + std::to_string(score));
 }
 
 void AnalyticsClient::Poll() {
@@ -126,11 +130,13 @@ void AnalyticsClient::Poll() {
     } else {
       m.backoff = std::min(m.backoff > 0.0 ? m.backoff * 2.0 : 1.0, kLongestBackoff);
       m.nextTry = now + m.backoff;
-      const std::string problem = m.sending->networkError ? "no answer" : "answer " + std::to_string(status);
+      const std::string problem =
+          m.sending->networkError ? "no answer" : "answer " + std::to_string(status);
       if (problem != m.lastProblem) {
         m.lastProblem = problem;
         engine_->log().Warning("analytics: the collector gave " + problem + "; " +
-                               std::to_string(m.queue.size()) + " events wait and are sent again later");
+                               std::to_string(m.queue.size()) +
+                               " events wait and are sent again later");
       }
     }
     m.sending.reset();

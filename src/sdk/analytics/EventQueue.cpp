@@ -1,14 +1,13 @@
 #include "sdk/analytics/EventQueue.h"
 
-#include <fcntl.h>
-#include <unistd.h>
-
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
 #include <fstream>
 
+#include <fcntl.h>
 #include <nlohmann/json.hpp>
+#include <unistd.h>
 
 namespace sdk::analytics {
 
@@ -92,7 +91,8 @@ uint64_t EventQueue::Push(const std::string& members) {
     Report(std::string("cannot open it (") + std::strerror(errno) + ")");
     return seq;
   }
-  const std::string text = (fresh ? Header(seq, dropped_) : std::string()) + events_.back().json + "\n";
+  const std::string text =
+      (fresh ? Header(seq, dropped_) : std::string()) + events_.back().json + "\n";
   if (const int error = WriteDurably(fd, text); error != 0) {
     Report(std::string("cannot write it (") + std::strerror(error) + ")");
   } else {
@@ -103,7 +103,8 @@ uint64_t EventQueue::Push(const std::string& members) {
 }
 
 std::vector<EventQueue::Event> EventQueue::Front(size_t n) const {
-  return {events_.begin(), events_.begin() + static_cast<std::ptrdiff_t>(std::min(n, events_.size()))};
+  return {events_.begin(),
+          events_.begin() + static_cast<std::ptrdiff_t>(std::min(n, events_.size()))};
 }
 
 void EventQueue::Accept(uint64_t seq) {
@@ -131,7 +132,8 @@ void EventQueue::Rewrite() {
     fs::remove(temp, ec);
     return;
   }
-  if (const int dir = ::open(file_.parent_path().c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC); dir >= 0) {
+  if (const int dir = ::open(file_.parent_path().c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+      dir >= 0) {
     ::fsync(dir);
     ::close(dir);
   }

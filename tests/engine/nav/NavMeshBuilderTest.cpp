@@ -1,18 +1,16 @@
 #include <cstdint>
 #include <cstring>
 #include <filesystem>
-#include <limits>
 #include <fstream>
+#include <limits>
 #include <string>
 #include <vector>
-
-#include <unistd.h>
 
 #include <glm/gtc/matrix_transform.hpp>
 #include <gtest/gtest.h>
 #include <signal.h>
 #include <sys/resource.h>
-
+#include <unistd.h>
 
 #include "NavFixture.h"
 #include "engine/nav/NavMeshBuilder.h"
@@ -226,24 +224,25 @@ TEST(NavMeshBuilderTest, ACacheWriteThatFailsWarnsAndLeavesNoPartFile) {
                                     ("greasepaint-navfull-" + std::to_string(::getpid()));
   std::filesystem::remove_all(dir);
   const auto child = [&dir] {
-        ::signal(SIGXFSZ, SIG_IGN);  // a write past the limit then fails with EFBIG
-        const rlimit limit{64, 64};
-        ::setrlimit(RLIMIT_FSIZE, &limit);
-        auto w = std::make_unique<WalledFloor>();
-        std::vector<std::string> warnings;
-        w->e->log().AddSink([&warnings](LogLevel level, std::string_view line) {
-          if (level == LogLevel::Warning) warnings.emplace_back(line);
-        });
-        NavMeshBuilder& b = NavMeshBuilder::Of(*w->e);
-        b.cacheDir = dir.string();
-        const bool walked = !b.mesh()->FindPath({-5, 0, 6}, {5, 0, 6}).empty();
-        size_t files = 0;
-        for (const auto& entry : std::filesystem::directory_iterator(dir)) {
-          (void)entry;
-          ++files;
-        }
-        const bool warned = warnings.size() == 1 && warnings[0].find("could not be written") != std::string::npos;
-        std::exit(walked && warned && files == 0 ? 0 : 1);
+    ::signal(SIGXFSZ, SIG_IGN);  // a write past the limit then fails with EFBIG
+    const rlimit limit{64, 64};
+    ::setrlimit(RLIMIT_FSIZE, &limit);
+    auto w = std::make_unique<WalledFloor>();
+    std::vector<std::string> warnings;
+    w->e->log().AddSink([&warnings](LogLevel level, std::string_view line) {
+      if (level == LogLevel::Warning) warnings.emplace_back(line);
+    });
+    NavMeshBuilder& b = NavMeshBuilder::Of(*w->e);
+    b.cacheDir = dir.string();
+    const bool walked = !b.mesh()->FindPath({-5, 0, 6}, {5, 0, 6}).empty();
+    size_t files = 0;
+    for (const auto& entry : std::filesystem::directory_iterator(dir)) {
+      (void)entry;
+      ++files;
+    }
+    const bool warned =
+        warnings.size() == 1 && warnings[0].find("could not be written") != std::string::npos;
+    std::exit(walked && warned && files == 0 ? 0 : 1);
   };
   EXPECT_EXIT(child(), testing::ExitedWithCode(0), "");
   std::filesystem::remove_all(dir);

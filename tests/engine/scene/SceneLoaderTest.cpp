@@ -228,8 +228,8 @@ TEST_F(Scenes, PrefabInstanceTakesOverridesAndKeepsItsReferencesInsideItself) {
   // The object form of an override sets components and appends children under the descendant.
   engine::Transform* honk = first->transform().Find("Head/Nose/Honk");
   ASSERT_NE(honk, nullptr);
-  EXPECT_EQ(first->transform().Find("Head/Nose")->gameObject().GetComponent<LoaderReceiver>()->total,
-            4);
+  EXPECT_EQ(
+      first->transform().Find("Head/Nose")->gameObject().GetComponent<LoaderReceiver>()->total, 4);
   EXPECT_NEAR(honk->localPosition().y, 1.0f, 1e-6f);
   EXPECT_EQ(second->transform().Find("Head/Nose/Honk"), nullptr);
 

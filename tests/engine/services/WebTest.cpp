@@ -1,8 +1,8 @@
 #include <algorithm>
 #include <chrono>
-#include <vector>
 #include <memory>
 #include <thread>
+#include <vector>
 
 #include <gtest/gtest.h>
 
@@ -119,7 +119,8 @@ TEST(Web, AServerThatNeverAnswersFailsAtTheTimeOut) {
   const auto start = std::chrono::steady_clock::now();
   auto r = web.Get(server.Url("/stall"));
   Await(*e, r);
-  const double took = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+  const double took =
+      std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
   EXPECT_TRUE(r->networkError);
   EXPECT_LT(took, 2.5);
 }

@@ -15,20 +15,20 @@
 #include "engine/core/Engine.h"
 #include "engine/core/GameObject.h"
 #include "engine/nav/NavMeshAgent.h"
+#include "engine/physics/BoxCollider.h"
 #include "engine/render/MaterialLibrary.h"
 #include "engine/ui/Canvas.h"
 #include "engine/ui/CanvasGroup.h"
 #include "game/GameSetup.h"
+#include "game/GameTestSupport.h"
 #include "game/clown/ClownFootstepsHandler.h"
 #include "game/clown/ClownHandler.h"
 #include "game/clown/ClownHandler1.h"
 #include "game/clown/FollowPlayer.h"
-#include "engine/physics/BoxCollider.h"
 #include "game/core/GameManager.h"
 #include "game/core/PlayerPrefs.h"
 #include "kit/fps/FirstPersonController.h"
 #include "kit/fps/FirstPersonLook.h"
-#include "game/GameTestSupport.h"
 #include "support/TestSupport.h"
 
 namespace game {
@@ -51,7 +51,8 @@ std::string Scene(const std::string& clownHandler, const glm::vec3& player,
   std::string panels;
   for (int i = 0; i < 9; ++i) panels += (i ? ", " : "") + Panel(i);
   std::string popups;
-  for (int i = 0; i < 9; ++i) popups += std::string(i ? ", " : "") + "\"UI/Panel" + std::to_string(i) + "\"";
+  for (int i = 0; i < 9; ++i)
+    popups += std::string(i ? ", " : "") + "\"UI/Panel" + std::to_string(i) + "\"";
   return R"({"objects": [
     {"name": "Floor", "static": true, "position": [0, -0.1, 0], "scale": [30, 0.2, 30],
      "components": [{"type": "MeshRenderer", "mesh": "Box", "materials": ["Concrete"]},
@@ -81,10 +82,12 @@ std::string Scene(const std::string& clownHandler, const glm::vec3& player,
        {"name": "Objective", "components": [{"type": "RectTransform"}, {"type": "CanvasGroup"}]},
        {"name": "Fade", "components": [{"type": "RectTransform"}, {"type": "Image"},
                                        {"type": "CanvasGroup", "alpha": 0}]},
-       )" + panels + R"(]},
+       )" +
+         panels + R"(]},
     {"name": "Systems", "components": [
        {"type": "ResetVariables"},
-       {"type": "GamePlayScript", "popups": [)" + popups + R"(], "canvas": "UI",
+       {"type": "GamePlayScript", "popups": [)" +
+         popups + R"(], "canvas": "UI",
         "firstPersonCanvas": "UI/Hud", "pause": "UI/Pause", "hint": "UI/Hint",
         "mobileControls": "UI/Controls", "textBg": "UI/Objective"},
        {"type": "Game_Controller", "player": "Player", "mainCamera": "Player/MainCamera",
@@ -120,7 +123,9 @@ class ClownHandlerTest : public ::testing::Test {
   }
   ClownHandler& clown() { return *Find("Clown")->GetComponent<ClownHandler>(); }
   engine::NavMeshAgent& agent() { return *Find("Clown")->GetComponent<engine::NavMeshAgent>(); }
-  const std::string& state() { return Find("Clown")->GetComponent<engine::Animator>()->currentState(); }
+  const std::string& state() {
+    return Find("Clown")->GetComponent<engine::Animator>()->currentState();
+  }
 
   /// Game time of the first `sound` play of `path` (−1: none).
   double Played(const std::string& path, const std::string& action = "play") const {
@@ -158,7 +163,8 @@ TEST_F(ClownHandlerTest, PatrolsWalkingToAPointAndPausingFourToFiveSecondsThere)
     if (state() == "Idle") arrived = Now();
   }
   ASSERT_GT(arrived, 0.0);
-  EXPECT_LT(glm::distance(Find("Clown")->transform().position(), clown().destination()->position()), 0.5f);
+  EXPECT_LT(glm::distance(Find("Clown")->transform().position(), clown().destination()->position()),
+            0.5f);
   // Each draw may give the point it stands on again (with the test seed, several times running).
   double leftAt = -1;
   for (int i = 0; i < 60 * 90 && leftAt < 0; ++i) {
@@ -193,7 +199,8 @@ TEST_F(ClownHandlerTest, ASeenPlayerLosesEveryControlAndFaintsLaughedAtUntilTheL
 
   // The view is held on the clown's face every frame while it walks up.
   Step(40);
-  const glm::vec3 toFace = glm::normalize(Find("Clown/Face")->transform().position() - camera.position());
+  const glm::vec3 toFace =
+      glm::normalize(Find("Clown/Face")->transform().position() - camera.position());
   EXPECT_GT(glm::dot(camera.forward(), toFace), 0.999f);
 
   // Game time stands still once the level has failed, so the steps are counted, not timed.
@@ -277,7 +284,8 @@ const std::string kLevel8 = R"(,
                     {"type": "FollowPlayer", "enabled": false}]},
     {"name": "Director", "components": [{"type": "L8Script", "kid": "Friend",
        "escapeSound": "Director/EscapeSound", "door1": "Director/Door1", "door2": "Director/Door2"}],
-     "children": [)" + Source("EscapeSound") + R"(,
+     "children": [)" + Source("EscapeSound") +
+                            R"(,
        {"name": "Door1", "components": [{"type": "BoxCollider", "enabled": false}]},
        {"name": "Door2", "components": [{"type": "BoxCollider", "enabled": false}]}]})";
 
@@ -308,8 +316,9 @@ TEST_F(EscapeChase, RunsAfterThePlayerAndCatchesInRangeHidingTheFriendAndFailing
     if (chase().caught()) caughtAt = Now();
   }
   ASSERT_GT(caughtAt, 0.0);
-  EXPECT_LT(glm::distance(Find("Clown")->transform().position(), Find("Player")->transform().position()),
-            4.0f);
+  EXPECT_LT(
+      glm::distance(Find("Clown")->transform().position(), Find("Player")->transform().position()),
+      4.0f);
   EXPECT_FALSE(GameManager::Instance().gameover);
   EXPECT_TRUE(Find("Friend")->activeSelf());
   Step(static_cast<int>(0.6 / kFrame));
@@ -342,8 +351,9 @@ TEST_F(EscapeChase, TheFriendRunsAfterThePlayerStandsWhenCloseAndKeepsItsGoalInA
   EXPECT_EQ(friendObject->GetComponent<engine::Animator>()->currentState(), "Run");
   Step(180);
   EXPECT_EQ(friendObject->GetComponent<engine::Animator>()->currentState(), "Idle1");
-  EXPECT_LT(glm::distance(friendObject->transform().position(), Find("Player")->transform().position()),
-            1.8f);
+  EXPECT_LT(
+      glm::distance(friendObject->transform().position(), Find("Player")->transform().position()),
+      1.8f);
   const glm::vec3 goal = friendObject->GetComponent<engine::NavMeshAgent>()->destination();
   Find("Player")->SetActive(false);
   Find("Player")->transform().SetPosition({8, 0, 0});
@@ -372,8 +382,8 @@ TEST_F(ClownHandlerTest, AFootStepsOncePerContactOnTheDefaultLayerAfterItsDelay)
   foot->transform().SetPosition({50, 20, 50});  // away from everything: only the contacts below
   auto* source = foot->AddComponent<engine::AudioSource>();
   source->playOnAwake = false;
-  source->clip = {"Footstep", engine::AudioClip::FromSamples("Footstep", 1, 48000,
-                                                             std::vector<float>(4800))};
+  source->clip = {"Footstep",
+                  engine::AudioClip::FromSamples("Footstep", 1, 48000, std::vector<float>(4800))};
   foot->AddComponent<engine::BoxCollider>()->isTrigger = true;
   foot->AddComponent<ClownFootstepsHandler>()->delay = 0.3f;
   foot->SetActive(true);
@@ -385,7 +395,8 @@ TEST_F(ClownHandlerTest, AFootStepsOncePerContactOnTheDefaultLayerAfterItsDelay)
   auto& steps = *foot->GetComponent<ClownFootstepsHandler>();
   const auto sounds = [&] {
     int n = 0;
-    for (const auto& ev : e->trace().CapturedEvents("sound")) n += ev["path"] == "Foot" && ev["action"] == "play";
+    for (const auto& ev : e->trace().CapturedEvents("sound"))
+      n += ev["path"] == "Foot" && ev["action"] == "play";
     return n;
   };
   steps.OnTriggerEnter(*hud->GetComponent<engine::BoxCollider>());  // the UI layer: nothing

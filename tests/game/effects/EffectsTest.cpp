@@ -1,6 +1,9 @@
 // The small scene behaviours: spins, bobbing, scrolling, billboards, blinking and timed removal.
+#include <algorithm>
 #include <cmath>
 #include <memory>
+#include <string>
+#include <vector>
 
 #include <glm/glm.hpp>
 #include <gtest/gtest.h>
@@ -13,14 +16,11 @@
 #include "engine/render/MeshRenderer.h"
 #include "engine/render/SkinnedMeshRenderer.h"
 #include "engine/ui/Canvas.h"
+#include "engine/ui/PointerEvent.h"
+#include "engine/ui/RectTransform.h"
 #include "game/effects/GlowBehaviours.h"
 #include "game/effects/InterfaceEffects.h"
 #include "game/effects/MotionBehaviours.h"
-#include "engine/ui/PointerEvent.h"
-#include "engine/ui/RectTransform.h"
-#include <string>
-#include <vector>
-#include <algorithm>
 #include "support/TestSupport.h"
 
 namespace game {
@@ -54,7 +54,8 @@ class Effects : public ::testing::Test {
   }
 
   std::unique_ptr<engine::Engine> e = test::MakeEngine();
-  std::shared_ptr<engine::Material> shared = std::make_shared<engine::Material>("Glow", glm::vec4(1));
+  std::shared_ptr<engine::Material> shared =
+      std::make_shared<engine::Material>("Glow", glm::vec4(1));
 };
 
 TEST_F(Effects, LoopRotateSpinsItsAxisAtItsSpeedOneWayOrTheOther) {
@@ -76,7 +77,8 @@ TEST_F(Effects, LoopRotateSpinsItsAxisAtItsSpeedOneWayOrTheOther) {
     go->SetActive(true);
     Step(12);  // 0.2 s: 18°
     const glm::vec3 angles = go->transform().localEulerAngles();
-    EXPECT_NEAR(AngleDelta(angles[c.axis], 0.0f), c.sign * 18.0f, 1.6f) << static_cast<int>(c.movement);
+    EXPECT_NEAR(AngleDelta(angles[c.axis], 0.0f), c.sign * 18.0f, 1.6f)
+        << static_cast<int>(c.movement);
     e->Destroy(go);
     Step();
   }
@@ -222,8 +224,8 @@ TEST_F(Effects, UISlideInComesAScreenAwayAndCoversAFixedShareOfTheRestEachFrame)
     float smooth;
     glm::vec2 firstFrame;  // where the panel is after the first frame
   } cases[] = {
-      {UISlideIn::SlideType::FromBottom, 1.0f, {10.0f, 20.0f}},         // arrives at once
-      {UISlideIn::SlideType::FromTop, 0.0f, {10.0f, 20.0f + 720.0f}},   // never moves
+      {UISlideIn::SlideType::FromBottom, 1.0f, {10.0f, 20.0f}},        // arrives at once
+      {UISlideIn::SlideType::FromTop, 0.0f, {10.0f, 20.0f + 720.0f}},  // never moves
       {UISlideIn::SlideType::FromLeft, 0.5f, {10.0f - 640.0f, 20.0f}},  // half way: 3t² − 2t³ = ½
       {UISlideIn::SlideType::FromRight, 0.5f, {10.0f + 640.0f, 20.0f}},
   };

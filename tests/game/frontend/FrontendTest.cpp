@@ -12,11 +12,11 @@
 #include "engine/render/MaterialLibrary.h"
 #include "engine/ui/Image.h"
 #include "game/GameSetup.h"
+#include "game/GameTestSupport.h"
 #include "game/core/GameManager.h"
 #include "game/core/PlayerPrefs.h"
 #include "game/frontend/LevelSelection.h"
 #include "game/frontend/MainMenu.h"
-#include "game/GameTestSupport.h"
 #include "support/TestSupport.h"
 
 namespace game {
@@ -126,7 +126,8 @@ TEST_F(Frontend, SwitchesStoreTheirStateAndOnlyVibrationOnGivesFeedback) {
   const auto haptics = e->trace().CapturedEvents("haptic");
   ASSERT_EQ(haptics.size(), 1u);
   EXPECT_EQ(haptics[0]["type"], "MediumImpact");
-  auto* image = Find("MenuCanvas/Setting/Window/MusicRow/MusicSwitch")->GetComponent<engine::Image>();
+  auto* image =
+      Find("MenuCanvas/Setting/Window/MusicRow/MusicSwitch")->GetComponent<engine::Image>();
   EXPECT_EQ(image->sprite.name, "SwitchOff");
 }
 

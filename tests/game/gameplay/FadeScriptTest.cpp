@@ -57,7 +57,7 @@ TEST_F(FadeOverlay, TheFadeFlagIsClearedAndFadesBackOneAndAHalfSecondsLater) {
   EXPECT_EQ(overlay->appliedAlpha(), 1.0f);
   Step(88);  // 2.47 s: still black
   EXPECT_EQ(overlay->appliedAlpha(), 1.0f);
-  Step(4);   // 2.53 s: the fade back has begun
+  Step(4);  // 2.53 s: the fade back has begun
   EXPECT_LT(overlay->alpha, 1.0f);
   Step(62);
   EXPECT_EQ(overlay->alpha, 0.0f);

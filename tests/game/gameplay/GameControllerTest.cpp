@@ -1,8 +1,7 @@
-#include <gtest/gtest.h>
-
 #include <algorithm>
 
 #include <glm/glm.hpp>
+#include <gtest/gtest.h>
 
 #include "engine/core/MathUtil.h"
 #include "engine/nav/NavMeshAgent.h"
@@ -41,13 +40,12 @@ TEST_P(GameControllerLevels, SwitchesOnTheLevelRootItsDoorsAndTheClownsHunt) {
   EXPECT_EQ(gc().clown->GetComponent<game::ClownHandler>()->enabled(), c.clownHunts);
 }
 
-INSTANTIATE_TEST_SUITE_P(Table, GameControllerLevels,
-                         ::testing::Values(DoorCase{1, {0, 2, 4}, true, false},
-                                           DoorCase{4, {0, 2, 4}, false, false},
-                                           DoorCase{5, {1, 2, 4}, true, true},
-                                           DoorCase{6, {1, 3, 4}, true, true},
-                                           DoorCase{8, {1, 3, 5}, true, true}),
-                         [](const auto& info) { return "Level" + std::to_string(info.param.level); });
+INSTANTIATE_TEST_SUITE_P(
+    Table, GameControllerLevels,
+    ::testing::Values(DoorCase{1, {0, 2, 4}, true, false}, DoorCase{4, {0, 2, 4}, false, false},
+                      DoorCase{5, {1, 2, 4}, true, true}, DoorCase{6, {1, 3, 4}, true, true},
+                      DoorCase{8, {1, 3, 5}, true, true}),
+    [](const auto& info) { return "Level" + std::to_string(info.param.level); });
 
 /// Same rotation up to rounding.
 void ExpectSameRotation(const glm::quat& a, const glm::quat& b) {
@@ -102,8 +100,10 @@ TEST_P(GameControllerBadLevel, IsStoredAsLevelOneAndPlaysItSayingSoOnce) {
   EXPECT_TRUE(gc().lPlay[0]->activeSelf());
   for (int i = 1; i < 8; ++i) EXPECT_FALSE(gc().lPlay[i]->activeSelf());
   for (int d = 0; d < 6; ++d) EXPECT_EQ(gc().doors[d]->activeSelf(), d == 0 || d == 2 || d == 4);
-  EXPECT_EQ(gc().player->transform().localPosition(), gc().levelPositions[0]->transform().localPosition());
-  EXPECT_EQ(gps().hintText->text(), "Hey! Take a Look around by sliding your finger on the screen.");
+  EXPECT_EQ(gc().player->transform().localPosition(),
+            gc().levelPositions[0]->transform().localPosition());
+  EXPECT_EQ(gps().hintText->text(),
+            "Hey! Take a Look around by sliding your finger on the screen.");
   EXPECT_EQ(WarningsMentioning("stored current level " + std::to_string(level) + " "), 1);
   EXPECT_EQ(warnings.size(), 1u);
 

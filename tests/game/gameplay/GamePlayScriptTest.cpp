@@ -76,14 +76,16 @@ INSTANTIATE_TEST_SUITE_P(
     Levels, GameplayObjective,
     ::testing::Values(
         ObjectiveCase{1, "Hey! Take a Look around by sliding your finger on the screen."},
-        ObjectiveCase{2, "Be careful! You should not be seen or you will get into trouble.\n Find "
-                         "a Hut to Hide near Clown Truck."},
+        ObjectiveCase{2,
+                      "Be careful! You should not be seen or you will get into trouble.\n Find "
+                      "a Hut to Hide near Clown Truck."},
         ObjectiveCase{3, "Follow the Footprints to find the clown House."},
         ObjectiveCase{4, "Find the key to open the clown truck."},
         ObjectiveCase{5, "Beware of Clown & Search for your friend."},
         ObjectiveCase{6, "Beware of Clown & Search for your friend."},
-        ObjectiveCase{7, "Your Friend is locked in a cage you have to find the 4 digit code to "
-                         "open the magnetic lock.\n Remember use small numbers first."},
+        ObjectiveCase{7,
+                      "Your Friend is locked in a cage you have to find the 4 digit code to "
+                      "open the magnetic lock.\n Remember use small numbers first."},
         ObjectiveCase{8, "Take your friend and escape from the clown house."}),
     [](const auto& info) { return "Level" + std::to_string(info.param.level); });
 

@@ -1,14 +1,15 @@
 #pragma once
 
-#include <gtest/gtest.h>
-
 #include <memory>
 #include <string>
 #include <vector>
 
+#include <gtest/gtest.h>
+
 #include "engine/audio/SoundBank.h"
 #include "engine/core/Engine.h"
 #include "engine/scene/EngineComponents.h"
+#include "game/clown/ClownComponents.h"
 #include "game/core/CoreComponents.h"
 #include "game/core/GameManager.h"
 #include "game/core/PlayerPrefs.h"
@@ -16,7 +17,6 @@
 #include "game/gameplay/Game_Controller.h"
 #include "game/gameplay/GameplayComponents.h"
 #include "game/player/PlayerComponents.h"
-#include "game/clown/ClownComponents.h"
 #include "kit/fps/FpsKit.h"
 #include "support/TestSupport.h"
 
@@ -97,7 +97,8 @@ class GameplayScene : public ::testing::Test {
     std::vector<std::string> out;
     for (const auto& ev : e->trace().CapturedEvents("analytics")) {
       if (ev["kind"] == "progression") {
-        out.push_back(ev["status"].get<std::string>() + " " + std::to_string(ev["score"].get<int>()));
+        out.push_back(ev["status"].get<std::string>() + " " +
+                      std::to_string(ev["score"].get<int>()));
       }
     }
     return out;

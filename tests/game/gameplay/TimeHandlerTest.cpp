@@ -12,7 +12,8 @@ using gameplaytest::GameplayScene;
 TEST(TimeHandlerFormat, WholeMinutesAndSecondsWithTwoDigitsEach) {
   const std::pair<float, const char*> cases[] = {
       {59.5f, "00:59"}, {75.0f, "01:15"}, {60.0f, "01:00"}, {0.99f, "00:00"}, {605.0f, "10:05"}};
-  for (const auto& [seconds, text] : cases) EXPECT_EQ(TimeHandler::Format(seconds), text) << seconds;
+  for (const auto& [seconds, text] : cases)
+    EXPECT_EQ(TimeHandler::Format(seconds), text) << seconds;
 }
 
 using TimeHandlerClock = GameplayScene;

@@ -28,7 +28,9 @@ constexpr float kSightHeight = 0.95f;  // the clown's sight ray above its soles
 
 /// The south wing (south corridor, bathroom, clown's bedroom, ring room, workshop) and the closets
 /// off the corridor: everything south of the corridor but the dining room.
-bool BehindTheCorridor(const glm::vec3& p) { return p.z < -116.3f && p.x > 77.9f; }
+bool BehindTheCorridor(const glm::vec3& p) {
+  return p.z < -116.3f && p.x > 77.9f;
+}
 
 /// Points every 0.25 m along a path's corners.
 std::vector<glm::vec3> Samples(const std::vector<glm::vec3>& corners) {
@@ -89,9 +91,9 @@ TEST_P(ClownHouse, ThePatrolPointsReachEachOtherWithoutEnteringTheSouthWing) {
 }
 
 TEST_P(ClownHouse, EveryHidingPlaceDoorwayAndExitCanBeWalkedToFromTheStart) {
-  std::vector<std::string> goals = {
-      "BotMarkers/HideCostumeRoom", "BotMarkers/HideHallStatue", "BotMarkers/HideParlourScreen",
-      "BotMarkers/HideKitchenIsland", "BotMarkers/HidePantry", "BotMarkers/CatchSpot"};
+  std::vector<std::string> goals = {"BotMarkers/HideCostumeRoom",   "BotMarkers/HideHallStatue",
+                                    "BotMarkers/HideParlourScreen", "BotMarkers/HideKitchenIsland",
+                                    "BotMarkers/HidePantry",        "BotMarkers/CatchSpot"};
   const int level = GetParam();
   if (level == 5 || level == 6) goals.push_back("Levels/Level" + std::to_string(level) + "/Exit");
   for (const std::string& goal : goals) EXPECT_TRUE(Reaches(Start(), At(goal))) << goal;
@@ -100,11 +102,12 @@ TEST_P(ClownHouse, EveryHidingPlaceDoorwayAndExitCanBeWalkedToFromTheStart) {
     EXPECT_TRUE(Reaches(Start(), At("Levels/Level8/Exit", 25.0f))) << "the yard gate";
   }
   // Doorways: the middle of each door's opening (half a leaf along the hinge's +x).
-  for (const char* door : {"World/ClownHouse/Doors/StoreRoomDoor", "World/ClownHouse/Doors/BathroomDoor",
-                           "World/ClownHouse/Doors/ClownBedroomDoor", "World/ClownHouse/Doors/WorkshopDoor",
-                           "World/ClownHouse/Doors/OfficeDoor", "World/ClownHouse/Doors/SideDoor",
-                           "World/ClownHouse/Doors/PantryDoor", "World/DoorSlots/HallDoor",
-                           "World/DoorSlots/RingDoor"}) {
+  for (const char* door :
+       {"World/ClownHouse/Doors/StoreRoomDoor", "World/ClownHouse/Doors/BathroomDoor",
+        "World/ClownHouse/Doors/ClownBedroomDoor", "World/ClownHouse/Doors/WorkshopDoor",
+        "World/ClownHouse/Doors/OfficeDoor", "World/ClownHouse/Doors/SideDoor",
+        "World/ClownHouse/Doors/PantryDoor", "World/DoorSlots/HallDoor",
+        "World/DoorSlots/RingDoor"}) {
     engine::GameObject* hinge = Find(door);
     ASSERT_NE(hinge, nullptr);
     // The closed leaf's line: the hinge's heading as the scene set it (open doors turn).

@@ -10,6 +10,7 @@
 #include <glm/glm.hpp>
 #include <gtest/gtest.h>
 
+#include "engine/anim/Animator.h"
 #include "engine/audio/SoundBank.h"
 #include "engine/core/Engine.h"
 #include "engine/core/GameObject.h"
@@ -19,8 +20,8 @@
 #include "engine/ui/CanvasGroup.h"
 #include "engine/ui/Text.h"
 #include "game/GameSetup.h"
+#include "game/GameTestSupport.h"
 #include "game/clown/ClownHandler.h"
-#include "engine/anim/Animator.h"
 #include "game/core/GameManager.h"
 #include "game/core/PlayerPrefs.h"
 #include "game/gameplay/GamePlayScript.h"
@@ -29,7 +30,6 @@
 #include "kit/fps/FirstPersonLook.h"
 #include "kit/touch/TouchLookArea.h"
 #include "kit/touch/VirtualInput.h"
-#include "game/GameTestSupport.h"
 #include "support/TestSupport.h"
 
 namespace game {
@@ -223,13 +223,15 @@ TEST_F(GameplaySceneTest, TheExitWinsThreeRealSecondsAfterThePlayerWalksInAndOnl
   EXPECT_EQ(ShownPanel(), 3);
   EXPECT_GE(Find("UI/GameplayCanvas/FadeImage")->GetComponent<engine::CanvasGroup>()->alpha, 0.0f);
   int completes = 0;
-  for (const auto& ev : e_->trace().CapturedEvents("analytics")) completes += ev.value("status", "") == "complete";
+  for (const auto& ev : e_->trace().CapturedEvents("analytics"))
+    completes += ev.value("status", "") == "complete";
   player->transform().SetPosition({exit.x + 3.0f, kMarkers[2].player.y, exit.z});
   test::StepFrames(*e_, 5);
   player->transform().SetPosition({exit.x, kMarkers[2].player.y, exit.z});
   test::StepFrames(*e_, 200);
   int after = 0;
-  for (const auto& ev : e_->trace().CapturedEvents("analytics")) after += ev.value("status", "") == "complete";
+  for (const auto& ev : e_->trace().CapturedEvents("analytics"))
+    after += ev.value("status", "") == "complete";
   EXPECT_EQ(after, completes) << "a second entry does nothing";
 }
 
@@ -242,7 +244,8 @@ TEST_F(GameplaySceneTest, InLevelEightTheExitPlaysTheRescueEndingBeforeTheFinalP
   EXPECT_FALSE(Find("Clown")->activeSelf());
   EXPECT_FALSE(Find("UI/MobileControls")->activeSelf());
   test::StepFrames(*e_, 60 * 4);
-  EXPECT_EQ(Gameplay().hintText->text(), "Thanks my friend for saving my life.\n I will never forget this.");
+  EXPECT_EQ(Gameplay().hintText->text(),
+            "Thanks my friend for saving my life.\n I will never forget this.");
   EXPECT_EQ(ShownPanel(), -1);
   test::StepFrames(*e_, 60 * 6);
   EXPECT_EQ(ShownPanel(), 4) << "the final panel, 10 s after the exit";

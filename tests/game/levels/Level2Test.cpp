@@ -24,10 +24,7 @@ constexpr const char* kHide = "Levels/Level2/L2HideCanvas/Hide";
 
 class Level2 : public gametest::LevelScene {
  protected:
-  void SetUp() override {
-    LoadLevel(2);
-  }
-
+  void SetUp() override { LoadLevel(2); }
 
   bool Active(const std::string& path) { return Find(path)->activeSelf(); }
   L2Collider& Hut() { return *Find("Levels/Level2/L2Collider")->GetComponent<L2Collider>(); }
@@ -35,7 +32,6 @@ class Level2 : public gametest::LevelScene {
     return *Find(path)->GetComponent<engine::Collider>();
   }
   bool Won() { return Active("UI/GameplayCanvas/Popups/LevelCompletePanel"); }
-
 };
 
 TEST_F(Level2, TheHutOffersTheHideButtonOnlyToThePlayerInsideIt) {

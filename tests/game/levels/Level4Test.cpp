@@ -26,14 +26,17 @@ namespace {
 
 class Level4 : public gametest::LevelScene {
  protected:
-  void SetUp() override {
-    LoadLevel(4);
+  void SetUp() override { LoadLevel(4); }
+
+  kit::fps::InteractionManager& Hands() {
+    return *Find("Player")->GetComponent<kit::fps::InteractionManager>();
   }
-
-
-  kit::fps::InteractionManager& Hands() { return *Find("Player")->GetComponent<kit::fps::InteractionManager>(); }
-  engine::Collider& PlayerBody() { return *Find("Player")->GetComponent<engine::CharacterController>(); }
-  L4Collider& TruckTrigger() { return *Find("Levels/Level4/L4Truck/L4Collider")->GetComponent<L4Collider>(); }
+  engine::Collider& PlayerBody() {
+    return *Find("Player")->GetComponent<engine::CharacterController>();
+  }
+  L4Collider& TruckTrigger() {
+    return *Find("Levels/Level4/L4Truck/L4Collider")->GetComponent<L4Collider>();
+  }
   /// The key as the scene set it up; once held it moves under the hand, so the lookup is made
   /// in the first frame only.
   engine::GameObject& TruckKey() {
@@ -64,7 +67,8 @@ TEST_F(Level4, TheTruckTriggerUsesUpTheKeyInTheHandOnceAndOnlyForThePlayer) {
   ASSERT_EQ(Hands().heldObject(), &key);
 
   // Something that is not the player (the key's own box here) does nothing.
-  TruckTrigger().OnTriggerEnter(*Find("Levels/Level4/L4Truck/MainDoorKey")->GetComponent<engine::BoxCollider>());
+  TruckTrigger().OnTriggerEnter(
+      *Find("Levels/Level4/L4Truck/MainDoorKey")->GetComponent<engine::BoxCollider>());
   EXPECT_TRUE(TruckKey().activeSelf());
   EXPECT_EQ(Hands().heldObject(), &TruckKey());
 

@@ -32,7 +32,9 @@ struct KeyLevel {
 
 const KeyLevel kKeyLevels[] = {
     {5, "HallDoorKey", {"TVCabinet", "KitchenCounter", "Sideboard", "HatBox", "HallConsole"}},
-    {6, "RingDoorKey", {"BedsideTable", "BathSink", "MirrorTable", "KitchenIsland", "CarouselHorse"}},
+    {6,
+     "RingDoorKey",
+     {"BedsideTable", "BathSink", "MirrorTable", "KitchenIsland", "CarouselHorse"}},
 };
 
 const char* const kLevel6Doors[] = {"StoreRoomDoor", "BathroomDoor", "ClownBedroomDoor"};
@@ -188,7 +190,8 @@ class KeyDirector : public ::testing::Test {
       {"name": "Friend", "components": [{"type": "Animator"}]},
       {"name": "DoorA", "components": [{"type": "BoxCollider", "enabled": false}]},
       {"name": "Spots", "children": [{"name": "A", "active": false}, {"name": "B", "active": false}]},
-      {"name": "Director", "components": [)" + director + R"(]}]})");
+      {"name": "Director", "components": [)" +
+                                         director + R"(]}]})");
     test::StepFrames(*e, 3);
   }
   int ActiveSpots() {

@@ -1,9 +1,9 @@
 // Every level's navigation mesh, saved as the cache keeps it, passes the checks a loaded mesh
 // must pass and answers as the built one: the checks refuse what is wrong, never what the game
 // itself makes.
-#include <gtest/gtest.h>
-
 #include <string>
+
+#include <gtest/gtest.h>
 
 #include "engine/core/GameObject.h"
 #include "engine/nav/NavMesh.h"

@@ -57,7 +57,7 @@ class Promotion : public ::testing::Test {
     }
     e->scenes().LoadFromText("Promo", R"({"objects": [
         {"name": "Fetcher", "components": [{"type": "ServerIconAD", "fetchURL": ")" +
-                                           server.Url(list) + R"(",
+                                          server.Url(list) + R"(",
           "storePageUrl": "https://store.example/details?id="}]},
         {"name": "Icons", "components": [{"type": "RectTransform"}, {"type": "Canvas"}],
          "children": [)" + slots + "]}]}");
@@ -144,7 +144,8 @@ TEST_F(Promotion, AStoreNameFromTheListCannotChangeWhereTheLinkLeads) {
   ad.CallIcon(*e, "https://store.example/details?id=");
   const auto opened = e->trace().CapturedEvents("open_url");
   ASSERT_EQ(opened.size(), 1u);
-  EXPECT_EQ(opened[0]["url"], "https://store.example/details?id=x%26id%3Devil%2F..%2F..%2Fpath%3Fy");
+  EXPECT_EQ(opened[0]["url"],
+            "https://store.example/details?id=x%26id%3Devil%2F..%2F..%2Fpath%3Fy");
 }
 
 // A hostile list of 100,000 empty entries (300 KB) keeps the first 32, says so once, and asks
@@ -158,9 +159,11 @@ TEST_F(Promotion, AHugeListKeepsTheFirstThirtyTwoEntriesAndSaysSoOnce) {
   ASSERT_TRUE(fetcher().adsFetched);
   EXPECT_EQ(fetcher().fetchedAds.size(), 32u);
   const auto logs = e->trace().CapturedEvents("log");
-  EXPECT_EQ(std::count_if(logs.begin(), logs.end(), [](const auto& l) {
-              return l["msg"].template get<std::string>().find("the first 32 are kept") != std::string::npos;
-            }),
+  EXPECT_EQ(std::count_if(logs.begin(), logs.end(),
+                          [](const auto& l) {
+                            return l["msg"].template get<std::string>().find(
+                                       "the first 32 are kept") != std::string::npos;
+                          }),
             1);
   EXPECT_LE(e->trace().CapturedEvents("http").size(), 1u + 32u);
 }
@@ -184,7 +187,8 @@ TEST_F(Promotion, AnIconClaimingAHugePictureIsRefusedBeforeDecoding) {
                        static_cast<char>(v >> 8), static_cast<char>(v)};
   };
   std::string png = "\x89PNG\r\n\x1a\n";
-  png += be32(13) + "IHDR" + be32(16000) + be32(16000) + std::string("\x08\x06\x00\x00\x00", 5) + be32(0);
+  png += be32(13) + "IHDR" + be32(16000) + be32(16000) + std::string("\x08\x06\x00\x00\x00", 5) +
+         be32(0);
   server.Set("/huge.png", {200, png});
   std::string entry = Entry(1, "com.maker.circus", true);
   entry.replace(entry.find("/icon.png"), 9, "/huge.png");
@@ -195,7 +199,8 @@ TEST_F(Promotion, AnIconClaimingAHugePictureIsRefusedBeforeDecoding) {
   EXPECT_FALSE(fetcher().fetchedAds[0]->ready);
   const auto logs = e->trace().CapturedEvents("log");
   EXPECT_TRUE(std::any_of(logs.begin(), logs.end(), [](const auto& l) {
-    return l["msg"].template get<std::string>().find("16000 x 16000, larger than 1024") != std::string::npos;
+    return l["msg"].template get<std::string>().find("16000 x 16000, larger than 1024") !=
+           std::string::npos;
   }));
 }
 
@@ -209,7 +214,8 @@ TEST_F(Promotion, ATrackingLinkThatIsNotHttpIsNotCalled) {
   EXPECT_TRUE(e->trace().CapturedEvents("http").empty());
   const auto logs = e->trace().CapturedEvents("log");
   ASSERT_EQ(logs.size(), 1u);
-  EXPECT_NE(logs[0]["msg"].get<std::string>().find("not an http or https address"), std::string::npos);
+  EXPECT_NE(logs[0]["msg"].get<std::string>().find("not an http or https address"),
+            std::string::npos);
 }
 
 }  // namespace

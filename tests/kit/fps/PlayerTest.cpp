@@ -145,7 +145,8 @@ TEST(PlayerTest, CrouchTapLowersCapsuleAndCameraSmoothlyAndALowCeilingKeepsItDow
   EXPECT_GT(w.cc->height, w.controller->crouchHeight) << "but not in one frame";
   w.Run(0.5f);
   EXPECT_FLOAT_EQ(w.cc->height, w.controller->crouchHeight);
-  EXPECT_NEAR(w.cc->center.y, 0.5f * w.controller->crouchHeight, 1e-4f) << "feet stay on the ground";
+  EXPECT_NEAR(w.cc->center.y, 0.5f * w.controller->crouchHeight, 1e-4f)
+      << "feet stay on the ground";
   EXPECT_NEAR(view.localPosition().y, 1.1f, 1e-4f);
 
   // Crouched under the table, a tap does not stand the player up.

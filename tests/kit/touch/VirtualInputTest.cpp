@@ -1,7 +1,6 @@
-#include "kit/touch/VirtualInput.h"
-
 #include <gtest/gtest.h>
 
+#include "kit/touch/VirtualInput.h"
 #include "support/TestSupport.h"
 
 namespace {

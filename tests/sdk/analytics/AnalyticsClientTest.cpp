@@ -1,8 +1,5 @@
 // The analytics client against a local collector: a durable queue, batches in order with rising
 // sequence numbers, back-off on failures, nothing lost to a kill.
-#include <gtest/gtest.h>
-#include <unistd.h>
-
 #include <chrono>
 #include <filesystem>
 #include <fstream>
@@ -11,7 +8,9 @@
 #include <thread>
 #include <vector>
 
+#include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
+#include <unistd.h>
 
 #include "engine/core/Engine.h"
 #include "sdk/analytics/AnalyticsClient.h"
@@ -43,7 +42,8 @@ TEST(Sha256, KnownDigestsAndSignatures) {
   // RFC 4231, test cases 2 and 6 (a key longer than a block).
   EXPECT_EQ(Hex(HmacSha256("Jefe", "what do ya want for nothing?")),
             "5bdcc146bf60754e6a042426089575c75a003f089d2739839dec58b964ec3843");
-  EXPECT_EQ(Hex(HmacSha256(std::string(131, '\xaa'), "Test Using Larger Than Block-Size Key - Hash Key First")),
+  EXPECT_EQ(Hex(HmacSha256(std::string(131, '\xaa'),
+                           "Test Using Larger Than Block-Size Key - Hash Key First")),
             "60e431591ee0b67f0d8a26aacbf5b77f8e0bc6213728c5140546040f0ee37f54");
   const uint8_t bytes[] = {'M', 'a', 'n', 'y'};
   EXPECT_EQ(Base64(bytes, 4), "TWFueQ==");
@@ -53,8 +53,9 @@ TEST(Sha256, KnownDigestsAndSignatures) {
 class Collector : public ::testing::Test {
  protected:
   void SetUp() override {
-    dir_ = fs::temp_directory_path() / ("greasepaint_analytics_" + std::to_string(::getpid()) + "_" +
-                                        ::testing::UnitTest::GetInstance()->current_test_info()->name());
+    dir_ = fs::temp_directory_path() /
+           ("greasepaint_analytics_" + std::to_string(::getpid()) + "_" +
+            ::testing::UnitTest::GetInstance()->current_test_info()->name());
     fs::remove_all(dir_);
   }
   void TearDown() override { fs::remove_all(dir_); }
@@ -65,7 +66,8 @@ class Collector : public ::testing::Test {
     e->services().reachability = online ? engine::NetworkReachability::ReachableViaLocalAreaNetwork
                                         : engine::NetworkReachability::NotReachable;
     AnalyticsClient& c = AnalyticsClient::Of(*e);
-    c.Configure({server_.Url("/collect"), "game-key", "s3cret-value", "0.3.0"}, dir_ / "queue.jsonl");
+    c.Configure({server_.Url("/collect"), "game-key", "s3cret-value", "0.3.0"},
+                dir_ / "queue.jsonl");
     c.Initialize();
     return e;
   }
@@ -141,7 +143,9 @@ TEST_F(Collector, EventsWaitOfflineSurviveALaunchAndGoOutInOrderOnceAccepted) {
   EXPECT_EQ(batch["events"][1]["score"], 1);
   EXPECT_EQ(batch["events"][2]["id"], "LevelStart:levelNumber:1");
   const auto signature = HmacSha256("s3cret-value", body);
-  EXPECT_NE(server_.Heads("/collect").back().find("Authorization: " + Base64(signature.data(), signature.size())),
+  EXPECT_NE(server_.Heads("/collect")
+                .back()
+                .find("Authorization: " + Base64(signature.data(), signature.size())),
             std::string::npos);
   EXPECT_EQ(body.find("s3cret"), std::string::npos) << "the secret never travels";
 
@@ -168,8 +172,10 @@ TEST_F(Collector, AKillDuringASendLosesNothingAndRepeatsOnlyNumberedEvents) {
   EXPECT_EQ(AnalyticsClient::Of(*second).queued(), 0u);
   const std::vector<uint64_t> seqs = SentSeqs();
   ASSERT_EQ(seqs.size(), 10u);
-  EXPECT_EQ(std::vector<uint64_t>(seqs.begin(), seqs.begin() + 5), (std::vector<uint64_t>{1, 2, 3, 4, 5}));
-  EXPECT_EQ(std::vector<uint64_t>(seqs.begin() + 5, seqs.end()), (std::vector<uint64_t>{1, 2, 3, 4, 5}));
+  EXPECT_EQ(std::vector<uint64_t>(seqs.begin(), seqs.begin() + 5),
+            (std::vector<uint64_t>{1, 2, 3, 4, 5}));
+  EXPECT_EQ(std::vector<uint64_t>(seqs.begin() + 5, seqs.end()),
+            (std::vector<uint64_t>{1, 2, 3, 4, 5}));
   const auto bodies = server_.Bodies("/collect");
   EXPECT_EQ(nlohmann::json::parse(bodies[0])["events"], nlohmann::json::parse(bodies[1])["events"]);
 }
@@ -177,13 +183,15 @@ TEST_F(Collector, AKillDuringASendLosesNothingAndRepeatsOnlyNumberedEvents) {
 // The queue keeps the newest kMaxEvents, says how many it dropped, and a line torn by a kill in
 // the middle of an append is dropped on loading with one warning; the rest are kept.
 TEST(EventQueueTest, ItIsBoundedAndReadsPastATornLastLine) {
-  const fs::path file = fs::temp_directory_path() / ("greasepaint_queue_" + std::to_string(::getpid()) + ".jsonl");
+  const fs::path file =
+      fs::temp_directory_path() / ("greasepaint_queue_" + std::to_string(::getpid()) + ".jsonl");
   fs::remove(file);
   std::vector<std::string> warnings;
   {
     EventQueue q;
     q.Open(file, [&](const std::string& w) { warnings.push_back(w); });
-    for (int i = 0; i < static_cast<int>(EventQueue::kMaxEvents) + 5; ++i) q.Push("\"kind\":\"design\",\"id\":\"x\"");
+    for (int i = 0; i < static_cast<int>(EventQueue::kMaxEvents) + 5; ++i)
+      q.Push("\"kind\":\"design\",\"id\":\"x\"");
     EXPECT_EQ(q.size(), EventQueue::kMaxEvents);
     EXPECT_EQ(q.dropped(), 5u);
     EXPECT_EQ(q.Front(1)[0].seq, 6u);
