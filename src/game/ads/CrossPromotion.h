@@ -9,7 +9,7 @@
 #include "engine/routine/Routine.h"
 
 namespace engine {
-class Sprite;
+struct Sprite;
 class Texture;
 }  // namespace engine
 

@@ -14,7 +14,7 @@ class Animator;
 class AsyncOperation;
 class AudioSource;
 class GameObject;
-class Sprite;
+struct Sprite;
 }  // namespace engine
 
 namespace game {
