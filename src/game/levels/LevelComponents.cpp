@@ -17,7 +17,6 @@
 #include "game/levels/L8Script.h"
 #include "game/levels/L9Collider.h"
 #include "game/levels/L9Script.h"
-#include "game/levels/PlaceholderCatch.h"
 #include "game/levels/WindowHandler.h"
 
 namespace game {
@@ -40,7 +39,6 @@ void RegisterLevelComponents() {
   r.Register<L9Script>("L9Script");
   r.Register<L10Collider>("L10Collider");
   r.Register<L10Script>("L10Script");
-  r.Register<PlaceholderCatch>("PlaceholderCatch");
   r.Register<WindowHandler>("WindowHandler");
 }
 

@@ -2,8 +2,8 @@
 
 namespace game {
 
-/// Registers the level content components (the placeholder exit and capture of the stand-in
-/// level rooms) with the scene loader.
+/// Registers the level content components (each level's director and triggers, the window
+/// prompt) with the scene loader.
 void RegisterLevelComponents();
 
 }  // namespace game

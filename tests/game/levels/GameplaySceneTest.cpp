@@ -25,7 +25,6 @@
 #include "game/core/GameManager.h"
 #include "game/core/PlayerPrefs.h"
 #include "game/gameplay/GamePlayScript.h"
-#include "game/levels/PlaceholderCatch.h"
 #include "kit/fps/FirstPersonController.h"
 #include "kit/fps/FirstPersonLook.h"
 #include "kit/touch/TouchLookArea.h"
@@ -270,24 +269,6 @@ TEST_F(GameplaySceneTest, OnlyTheFirstDragOfLevelOneFadesTheLookObjectiveOut) {
   Find("UI/MobileControls/LookArea")->GetComponent<kit::touch::TouchLookArea>()->onDrag.Invoke();
   test::StepFrames(*e_, 70);
   EXPECT_EQ(Gameplay().textBg->alpha, 1.0f) << "in another level a drag does nothing";
-}
-
-TEST_F(GameplaySceneTest, ADetectionUnderTheStandInCatchFreezesFadesAndFailsTheLevel) {
-  // No level carries the stand-in catch any more: it is put on a level without a clown, and the
-  // detection flag set as a sight ray meeting the player would.
-  Load(3);
-  engine::GameObject* player = Find("Player");
-  Find("Levels/Level3")->AddComponent<PlaceholderCatch>();
-  test::StepFrames(*e_, 1);
-  GameManager::Instance().isPlayerDetect = true;
-  test::StepFrames(*e_, 3);
-  EXPECT_TRUE(GameManager::Instance().isPlayerDetect);
-  EXPECT_TRUE(player->GetComponent<kit::fps::FirstPersonController>()->playerFrozen);
-  EXPECT_FALSE(player->GetComponent<kit::fps::FirstPersonLook>()->lookEnabled);
-  EXPECT_EQ(ShownPanel(), -1) << "the failure waits for the fade";
-  test::StepFrames(*e_, 95);
-  EXPECT_EQ(ShownPanel(), 1);
-  EXPECT_GE(Find("UI/GameplayCanvas/FadeImage")->GetComponent<engine::CanvasGroup>()->alpha, 1.0f);
 }
 
 TEST_F(GameplaySceneTest, InTheClownsLevelsItPatrolsTheHouseAndCatchesThePlayerItSees) {
