@@ -369,17 +369,17 @@ namespace {
 TEST_F(HeadlessRun, LevelOneIsWonThroughTheWindowTheKeyAndTheBedroomDoor) {
   const fs::path script = Write("level1.jsonl", R"(
 {"at": 1.0, "do": "drag", "from": [640, 360], "to": [940, 360], "for": 0.5}
-{"at": 4.8, "do": "aim", "target": "WindowOpener"}
-{"at": 5.0, "do": "button", "name": "Interact", "for": 0.1}
-{"at": 31.0, "do": "walk", "target": "Drawer2"}
-{"at": 34.0, "do": "aim", "target": "Drawer2"}
-{"at": 34.2, "do": "button", "name": "Interact", "for": 0.1}
-{"at": 35.2, "do": "aim", "target": "Key"}
-{"at": 35.4, "do": "button", "name": "Interact", "for": 0.1}
-{"at": 36.0, "do": "walk", "target": "BedroomDoor"}
-{"at": 40.0, "do": "aim", "target": "BedroomDoor"}
-{"at": 40.2, "do": "button", "name": "Interact", "for": 0.1}
-{"at": 41.5, "do": "walk", "target": "Exit"}
+{"when": {"ev": "active", "path": "Player/MainCamera/WindowAim", "value": true}, "after": 0.8, "do": "aim", "target": "WindowOpener"}
+{"after": 0.2, "do": "button", "name": "Interact", "for": 0.1}
+{"when": {"ev": "text", "value": "That kid needs yout help! Find a key in the drawers to get down\nto the street."}, "after": 0.75, "do": "walk", "target": "Drawer2"}
+{"after": 3.0, "do": "aim", "target": "Drawer2"}
+{"after": 0.2, "do": "button", "name": "Interact", "for": 0.1}
+{"after": 1.0, "do": "aim", "target": "Key"}
+{"after": 0.2, "do": "button", "name": "Interact", "for": 0.1}
+{"after": 0.6, "do": "walk", "target": "BedroomDoor"}
+{"after": 4.0, "do": "aim", "target": "BedroomDoor"}
+{"after": 0.2, "do": "button", "name": "Interact", "for": 0.1}
+{"after": 1.3, "do": "walk", "target": "Exit"}
 )");
   const RunResult r = Start(
       "--pref Level=1 --pref levelConditions=1 --scene 2_Gameplay "

@@ -43,6 +43,9 @@ bool InputScript::Parse(const std::string& text, const std::string& label, std::
   lines_.clear();
   holds_.clear();
   next_ = 0;
+  waiting_.clear();
+  nextWaiting_ = 0;
+  lastRan_ = 0.0;
   std::istringstream in(text);
   std::string raw;
   int number = 0;
@@ -62,8 +65,23 @@ bool InputScript::Parse(const std::string& text, const std::string& label, std::
       *error = where + "each line is one JSON object";
       return false;
     }
-    if (!j.contains("at") || !IsSeconds(j["at"])) {
+    const bool waits = j.contains("when") || j.contains("after");
+    if (waits && j.contains("at")) {
+      *error =
+          where + "\"at\" is a time, \"when\" and \"after\" wait for the line before: not both";
+      return false;
+    }
+    if (!waits && (!j.contains("at") || !IsSeconds(j["at"]))) {
       *error = where + "needs \"at\": seconds of real time (a number from 0 to 86400)";
+      return false;
+    }
+    if (j.contains("after") && !IsSeconds(j["after"])) {
+      *error = where + "\"after\" is seconds (a number from 0 to 86400)";
+      return false;
+    }
+    if (j.contains("when") &&
+        (!j["when"].is_object() || !j["when"].contains("ev") || !j["when"]["ev"].is_string())) {
+      *error = where + "\"when\" is the trace event to wait for: {\"ev\": name, field: value, …}";
       return false;
     }
     if (!j.contains("do") || !j["do"].is_string()) {
@@ -93,8 +111,14 @@ bool InputScript::Parse(const std::string& text, const std::string& label, std::
         return false;
       }
     }
-    lines_.push_back({j["at"].get<double>(), hold, std::move(j), &it->second});
+    if (waits) {
+      const double after = j.contains("after") ? j["after"].get<double>() : 0.0;
+      waiting_.push_back({after, hold, std::move(j), &it->second});
+    } else {
+      lines_.push_back({j["at"].get<double>(), hold, std::move(j), &it->second});
+    }
   }
+  ArmNextWaiting(0.0);
   std::stable_sort(lines_.begin(), lines_.end(),
                    [](const Line& a, const Line& b) { return a.at < b.at; });
   return true;
@@ -110,16 +134,53 @@ void InputScript::Apply(Engine& engine, double realTime) {
       ++i;
     }
   }
-  while (next_ < lines_.size() && lines_[next_].at <= realTime + kTolerance) {
-    const Line& line = lines_[next_++];
-    if (engine.trace().enabled()) {
-      Trace::Fields f = Trace::Fields::object();
-      for (auto it = line.fields.begin(); it != line.fields.end(); ++it) f[it.key()] = it.value();
-      engine.trace().Write("input", f);
-    }
-    if (line.action->begin) line.action->begin(engine, line.fields);
-    if (line.action->end) holds_.push_back({realTime + line.hold, &line});
+  if (!listening_ && !waiting_.empty()) {
+    listening_ = true;
+    std::weak_ptr<Waits> weak = waits_;
+    engine.trace().AddListener([weak, &engine](std::string_view ev, const Trace::Fields& fields) {
+      auto w = weak.lock();
+      if (!w || w->want.is_null() || w->seen) return;
+      for (auto it = w->want.begin(); it != w->want.end(); ++it) {
+        const auto has = fields.find(it.key());
+        if (has == fields.end() || *has != *it) return;
+      }
+      (void)ev;
+      w->seen = true;
+      w->seenAt = engine.time().realtimeSinceStartup();
+    });
   }
+  while (next_ < lines_.size() && lines_[next_].at <= realTime + kTolerance) {
+    Run(engine, lines_[next_++], realTime);
+  }
+  while (nextWaiting_ < waiting_.size()) {
+    const Line& line = waiting_[nextWaiting_];
+    const bool wantsEvent = line.fields.contains("when");
+    if (wantsEvent && !waits_->seen) break;
+    const double from = wantsEvent ? waits_->seenAt : lastRan_;
+    if (from + line.at > realTime + kTolerance) break;
+    ++nextWaiting_;
+    lastRan_ = realTime;
+    ArmNextWaiting(realTime);
+    Run(engine, line, realTime);
+  }
+}
+
+void InputScript::ArmNextWaiting(double realTime) {
+  waits_->want = nextWaiting_ < waiting_.size() && waiting_[nextWaiting_].fields.contains("when")
+                     ? waiting_[nextWaiting_].fields["when"]
+                     : nlohmann::json();
+  waits_->seen = false;
+  waits_->seenAt = realTime;
+}
+
+void InputScript::Run(Engine& engine, const Line& line, double realTime) {
+  if (engine.trace().enabled()) {
+    Trace::Fields f = Trace::Fields::object();
+    for (auto it = line.fields.begin(); it != line.fields.end(); ++it) f[it.key()] = it.value();
+    engine.trace().Write("input", f);
+  }
+  if (line.action->begin) line.action->begin(engine, line.fields);
+  if (line.action->end) holds_.push_back({realTime + line.hold, &line});
 }
 
 void RegisterEngineInputActions(InputScript& script) {

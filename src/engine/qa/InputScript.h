@@ -2,6 +2,7 @@
 
 #include <functional>
 #include <map>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -11,9 +12,15 @@ namespace engine {
 
 class Engine;
 
-/// A timed input script: one JSON object per line, {"at": seconds of real time, "do": action,
+/// An input script: one JSON object per line, {"at": seconds of real time, "do": action,
 /// …fields}, lines in any order. Each layer registers the actions it can drive; a line with an
 /// unknown action or bad fields is an error at parse time, naming the line.
+///
+/// A line may wait for the game instead of naming a time: lines with "when" and/or "after"
+/// (and no "at") run one after another in file order. {"when": {"ev": …, field: value, …}} is
+/// due at the first trace event, written after the line before it ran, whose fields equal all
+/// those given; {"after": S} is due S seconds of real time after the line before it ran (or,
+/// with "when", after the event). Timed and waiting lines mix: "at" lines keep their times.
 class InputScript {
  public:
   struct Action {
@@ -39,7 +46,9 @@ class InputScript {
   /// each frame (FramePhase::InputFeed) with that frame's real time. Each applied line is traced
   /// as `input`.
   void Apply(Engine& engine, double realTime);
-  bool finished() const { return next_ >= lines_.size() && holds_.empty(); }
+  bool finished() const {
+    return next_ >= lines_.size() && nextWaiting_ >= waiting_.size() && holds_.empty();
+  }
 
  private:
   struct Line {
@@ -52,9 +61,24 @@ class InputScript {
     double until;
     const Line* line;
   };
+  /// What the waiting lines listen for, shared with the trace's listener (which may outlive
+  /// the script: it then finds nothing to do).
+  struct Waits {
+    nlohmann::json want;  // the "when" of the line now waiting; null when it waits for none
+    bool seen = false;    // its event was written
+    double seenAt = 0.0;  // the real time it was
+  };
+  void Run(Engine& engine, const Line& line, double realTime);
+  void ArmNextWaiting(double realTime);
+
   std::map<std::string, Action> actions_;
   std::vector<Line> lines_;
   size_t next_ = 0;
+  std::vector<Line> waiting_;  // file order; `at` holds the "after" delay
+  size_t nextWaiting_ = 0;
+  double lastRan_ = 0.0;  // when the waiting line before the next one ran
+  std::shared_ptr<Waits> waits_ = std::make_shared<Waits>();
+  bool listening_ = false;
   std::vector<Hold> holds_;
 };
 

@@ -32,6 +32,8 @@ void Trace::Write(std::string_view ev, const Fields& fields) {
   if (fields.is_object()) {
     for (auto it = fields.begin(); it != fields.end(); ++it) line[it.key()] = it.value();
   }
+  for (const Listener& listen : listeners_) listen(ev, line);
+  if (!file_ && !capture_ && !sink_) return;
   std::string text = line.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace);
   if (file_) {
     std::fwrite(text.data(), 1, text.size(), file_);

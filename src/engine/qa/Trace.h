@@ -30,9 +30,13 @@ class Trace {
   void SetCapture(bool on) { capture_ = on; }
   /// Hands every line, as it is written, to `sink` as well (a page collects them); empty: none.
   void SetSink(std::function<void(std::string_view line)> sink) { sink_ = std::move(sink); }
+  /// Calls `listener` with each event's name and fields as it is written (an input script
+  /// waiting for an event). Listeners stay for the trace's life; one switches the trace on.
+  using Listener = std::function<void(std::string_view ev, const Fields& fields)>;
+  void AddListener(Listener listener) { listeners_.push_back(std::move(listener)); }
   void BindClock(const Time* time) { time_ = time; }
 
-  bool enabled() const { return file_ != nullptr || capture_ || sink_; }
+  bool enabled() const { return file_ != nullptr || capture_ || sink_ || !listeners_.empty(); }
   /// Appends one event; `fields` must be an object (or null for none).
   void Write(std::string_view ev, const Fields& fields = Fields::object());
   void Flush();
@@ -47,6 +51,7 @@ class Trace {
   std::FILE* file_ = nullptr;
   bool capture_ = false;
   std::function<void(std::string_view)> sink_;
+  std::vector<Listener> listeners_;
   std::vector<std::string> captured_;
 };
 
