@@ -17,11 +17,13 @@ target_link_options(greasepaint PRIVATE
   # SDL's audio resumes the page's audio context on the first gesture through these helpers.
   "-sDEFAULT_LIBRARY_FUNCS_TO_INCLUDE=@${web_dir}/library-functions.json"
   "SHELL:--pre-js ${web_dir}/storage.js"
+  "SHELL:--js-library ${web_dir}/library.js"
   "SHELL:--preload-file ${PROJECT_SOURCE_DIR}/assets@/assets"
   "SHELL:--preload-file ${font}@${font}")
 # Relink when the page's script or the assets change.
 file(GLOB_RECURSE web_assets CONFIGURE_DEPENDS "${PROJECT_SOURCE_DIR}/assets/*")
-set_property(TARGET greasepaint APPEND PROPERTY LINK_DEPENDS "${web_dir}/storage.js" ${web_assets})
+set_property(TARGET greasepaint APPEND PROPERTY LINK_DEPENDS "${web_dir}/storage.js"
+             "${web_dir}/library.js" ${web_assets})
 add_custom_command(TARGET greasepaint POST_BUILD
   COMMAND ${CMAKE_COMMAND} -E copy_if_different "${web_dir}/index.html" "${site}/index.html"
   VERBATIM)

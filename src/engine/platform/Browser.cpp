@@ -5,10 +5,23 @@
 #include <memory>
 #include <string>
 
-#include <emscripten/emscripten.h>
 #include <emscripten/html5.h>
 
 #include "engine/platform/Platform.h"
+
+// The page's functions (src/app/web/library.js).
+extern "C" {
+double greasepaint_inset(int side);
+int greasepaint_storage_mounted();
+void greasepaint_persist(int urgent);
+int greasepaint_can_vibrate();
+int greasepaint_vibrate(int ms);
+int greasepaint_trace_wanted();
+void greasepaint_trace_line(const char* text, int length);
+void greasepaint_frame_shown();
+void greasepaint_run_ended(int code);
+void greasepaint_show_message(const char* text);
+}
 
 namespace engine::browser {
 
@@ -41,16 +54,9 @@ glm::vec4 SafeAreaInsets() {
   emscripten_get_element_css_size(kCanvas, &cssW, &cssH);
   const glm::ivec2 px = CanvasSize();
   const float scale = cssW > 0.0 ? static_cast<float>(px.x / cssW) : 1.0f;
-  glm::vec4 css{0.0f};
-  // The page keeps the env(safe-area-inset-*) values in its probe element (see shell.html).
-  css.x = static_cast<float>(
-      EM_ASM_DOUBLE({ return Module.greasepaintInset ? Module.greasepaintInset('left') : 0; }));
-  css.y = static_cast<float>(
-      EM_ASM_DOUBLE({ return Module.greasepaintInset ? Module.greasepaintInset('bottom') : 0; }));
-  css.z = static_cast<float>(
-      EM_ASM_DOUBLE({ return Module.greasepaintInset ? Module.greasepaintInset('right') : 0; }));
-  css.w = static_cast<float>(
-      EM_ASM_DOUBLE({ return Module.greasepaintInset ? Module.greasepaintInset('top') : 0; }));
+  // The page keeps the env(safe-area-inset-*) values in its probe element (see index.html).
+  const glm::vec4 css{greasepaint_inset(0), greasepaint_inset(1), greasepaint_inset(2),
+                      greasepaint_inset(3)};
   return css * scale;
 }
 
@@ -60,66 +66,31 @@ bool PointerLocked() {
 }
 
 bool StorageAvailable() {
-  return EM_ASM_INT({
-           return Module.greasepaintStorage && Module.greasepaintStorage.mounted ? 1 : 0;
-         }) != 0;
+  return greasepaint_storage_mounted() != 0;
 }
-
 void PersistFiles(bool urgent) {
-  EM_ASM(
-      {
-        if (Module.greasepaintStorage) Module.greasepaintStorage.persist($0 != 0);
-      },
-      urgent ? 1 : 0);
+  greasepaint_persist(urgent ? 1 : 0);
 }
-
 bool CanVibrate() {
-  return EM_ASM_INT({
-           return typeof navigator != = 'undefined' && typeof navigator.vibrate == = 'function' ? 1
-                                                                                                : 0;
-         }) != 0;
+  return greasepaint_can_vibrate() != 0;
 }
-
 bool Vibrate(int ms) {
-  return EM_ASM_INT(
-             {
-               try {
-                 return typeof navigator.vibrate == = 'function' && navigator.vibrate($0) ? 1 : 0;
-               } catch (e) {
-                 return 0;
-               }
-             },
-             std::max(ms, 0)) != 0;
+  return greasepaint_vibrate(std::max(ms, 0)) != 0;
 }
-
 bool TraceWanted() {
-  return EM_ASM_INT({ return Module.greasepaintTrace ? 1 : 0; }) != 0;
+  return greasepaint_trace_wanted() != 0;
 }
-
 void TraceLine(std::string_view line) {
-  EM_ASM({ Module.greasepaintTrace(UTF8ToString($0, $1)); }, line.data(), line.size());
+  greasepaint_trace_line(line.data(), static_cast<int>(line.size()));
 }
-
 void FrameShown() {
-  EM_ASM({
-    if (Module.greasepaintFrameShown) Module.greasepaintFrameShown();
-  });
+  greasepaint_frame_shown();
 }
-
 void RunEnded(int code) {
-  EM_ASM(
-      {
-        if (Module.greasepaintEnded) Module.greasepaintEnded($0);
-      },
-      code);
+  greasepaint_run_ended(code);
 }
-
 void ShowMessage(const char* text) {
-  EM_ASM(
-      {
-        if (Module.greasepaintMessage) Module.greasepaintMessage(UTF8ToString($0));
-      },
-      text);
+  greasepaint_show_message(text);
 }
 
 }  // namespace engine::browser

@@ -166,9 +166,11 @@ void InputScript::Apply(Engine& engine, double realTime) {
 }
 
 void InputScript::ArmNextWaiting(double realTime) {
-  waits_->want = nextWaiting_ < waiting_.size() && waiting_[nextWaiting_].fields.contains("when")
-                     ? waiting_[nextWaiting_].fields["when"]
-                     : nlohmann::json();
+  waits_->want = nullptr;
+  if (nextWaiting_ < waiting_.size() && waiting_[nextWaiting_].fields.contains("when")) {
+    // Kept as the trace's own kind of value, so that fields compare like with like.
+    waits_->want = nlohmann::ordered_json::parse(waiting_[nextWaiting_].fields["when"].dump());
+  }
   waits_->seen = false;
   waits_->seenAt = realTime;
 }

@@ -64,9 +64,9 @@ class InputScript {
   /// What the waiting lines listen for, shared with the trace's listener (which may outlive
   /// the script: it then finds nothing to do).
   struct Waits {
-    nlohmann::json want;  // the "when" of the line now waiting; null when it waits for none
-    bool seen = false;    // its event was written
-    double seenAt = 0.0;  // the real time it was
+    nlohmann::ordered_json want;  // the "when" of the line now waiting; null: it waits for none
+    bool seen = false;            // its event was written
+    double seenAt = 0.0;          // the real time it was
   };
   void Run(Engine& engine, const Line& line, double realTime);
   void ArmNextWaiting(double realTime);

@@ -1,7 +1,7 @@
-#include <gtest/gtest.h>
-
 #include <string>
 #include <vector>
+
+#include <gtest/gtest.h>
 
 #include "engine/core/Engine.h"
 #include "engine/input/Input.h"
@@ -58,8 +58,9 @@ TEST(InputScriptTest, WaitingLinesFollowTheGameAndTimedLinesKeepTheirTimes) {
 TEST(InputScriptTest, AWaitingLineIsCheckedLikeATimedOne) {
   engine::InputScript script;
   engine::RegisterEngineInputActions(script);
-  for (const char* bad : {R"({"at": 1, "after": 1, "do": "quit"})", R"({"when": "door", "do": "quit"})",
-                          R"({"when": {"msg": "x"}, "do": "quit"})", R"({"after": -1, "do": "quit"})"}) {
+  for (const char* bad :
+       {R"({"at": 1, "after": 1, "do": "quit"})", R"({"when": "door", "do": "quit"})",
+        R"({"when": {"msg": "x"}, "do": "quit"})", R"({"after": -1, "do": "quit"})"}) {
     std::string error;
     EXPECT_FALSE(script.Parse(bad, "s", &error)) << bad;
     EXPECT_NE(error.find("s:1:"), std::string::npos) << error;
