@@ -41,6 +41,14 @@ struct RunResult {
     }
     return -1.0;
   }
+  /// First, and a test failure naming the event when there is none.
+  double Expect(const std::string& ev, const std::string& key, const nlohmann::json& value,
+                double from = 0.0) const {
+    const double at = First(ev, key, value, from);
+    if (at < 0.0)
+      ADD_FAILURE() << "no " << ev << " with " << key << " = " << value << " after " << from;
+    return at;
+  }
 };
 
 class HeadlessRun : public ::testing::Test {

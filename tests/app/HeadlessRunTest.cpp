@@ -220,15 +220,6 @@ TEST_F(HeadlessRun, TheTestRoomsPlayerTakesTheKeyOpensTheLockedDoorAndTheKeypads
 
 namespace {
 
-/// The real time of the first event `ev` after real time `from` that has `key` equal to `value`.
-double FirstAt(const RunResult& r, const std::string& ev, const std::string& key,
-               const nlohmann::json& value, double from = 0.0) {
-  const double at = r.First(ev, key, value, from);
-  if (at >= 0.0) return at;
-  ADD_FAILURE() << "no " << ev << " with " << key << " = " << value << " after " << from;
-  return -1.0;
-}
-
 TEST_F(HeadlessRun, WalkingToTheExitOfLevelThreeWinsItAndNextLevelBuildsLevelFour) {
   const fs::path script = Write("win.jsonl", R"(
 {"at": 0.5, "do": "walk", "target": "Exit"}
@@ -241,32 +232,32 @@ TEST_F(HeadlessRun, WalkingToTheExitOfLevelThreeWinsItAndNextLevelBuildsLevelFou
   ASSERT_EQ(r.exitCode, 0) << r.err;
   EXPECT_EQ(r.err.find("warning"), std::string::npos) << r.err;
 
-  EXPECT_EQ(FirstAt(r, "active", "path", "Levels/Level3"), 0.0);
-  const double won = FirstAt(r, "active", "path", "UI/GameplayCanvas/Popups/LevelCompletePanel");
+  EXPECT_EQ(r.Expect("active", "path", "Levels/Level3"), 0.0);
+  const double won = r.Expect("active", "path", "UI/GameplayCanvas/Popups/LevelCompletePanel");
   ASSERT_GT(won, 0.5);
   EXPECT_LT(won, 24.0) << "the walk along the trail to the exit takes about 20 s";
-  EXPECT_EQ(FirstAt(r, "prefs", "key", "Level", 0.1), won);
+  EXPECT_EQ(r.Expect("prefs", "key", "Level", 0.1), won);
   for (const auto& j : r.Events("prefs")) {
     if (j["key"] == "Level" && j["rt"].get<double>() > 0.0) {
       EXPECT_EQ(j["value"], 4);
     }
   }
-  EXPECT_EQ(FirstAt(r, "analytics", "status", "complete"), won);
+  EXPECT_EQ(r.Expect("analytics", "status", "complete"), won);
   for (const auto& j : r.Events("analytics")) {
     if (j.value("status", "") == "complete") {
       EXPECT_EQ(j["score"], 3);
     }
   }
-  EXPECT_NEAR(FirstAt(r, "ads", "call", "ShowInterstitial", won) - won, 1.0, 0.02);
-  EXPECT_EQ(FirstAt(r, "timescale", "value", 0.0), won);
+  EXPECT_NEAR(r.Expect("ads", "call", "ShowInterstitial", won) - won, 1.0, 0.02);
+  EXPECT_EQ(r.Expect("timescale", "value", 0.0), won);
 
-  const double pressed = FirstAt(r, "prefs", "key", "levelConditions", 24.0);
+  const double pressed = r.Expect("prefs", "key", "levelConditions", 24.0);
   EXPECT_NEAR(pressed, 24.1, 0.05);
-  EXPECT_NEAR(FirstAt(r, "ads", "call", "ShowInterstitial", pressed) - pressed, 2.0, 0.02);
-  const double built = FirstAt(r, "active", "path", "Levels/Level4", pressed);
+  EXPECT_NEAR(r.Expect("ads", "call", "ShowInterstitial", pressed) - pressed, 2.0, 0.02);
+  const double built = r.Expect("active", "path", "Levels/Level4", pressed);
   EXPECT_NEAR(built - pressed, 5.0, 0.02);
-  EXPECT_EQ(FirstAt(r, "analytics", "id", "GamePlay:NextLevel 4:1", pressed), built);
-  EXPECT_EQ(FirstAt(r, "analytics", "status", "start", built), built + 1.0 / 60);
+  EXPECT_EQ(r.Expect("analytics", "id", "GamePlay:NextLevel 4:1", pressed), built);
+  EXPECT_EQ(r.Expect("analytics", "status", "start", built), built + 1.0 / 60);
 }
 
 // Every level's exit is behind its own puzzle (a window, a hut, a trail, locked doors, a cage):
@@ -389,18 +380,19 @@ TEST_F(HeadlessRun, LevelOneIsWonThroughTheWindowTheKeyAndTheBedroomDoor) {
   EXPECT_EQ(r.err.find("warning"), std::string::npos) << r.err;
 
   // The window is armed 3 s after the drag, and the press at it opens it and the exit.
-  const double armed = FirstAt(r, "active", "path", "Player/MainCamera/WindowAim");
+  const double armed = r.Expect("active", "path", "Player/MainCamera/WindowAim");
   EXPECT_NEAR(armed, 4.0, 0.05);
-  EXPECT_EQ(FirstAt(r, "text", "value", "Now Look at window and press Interact Button!"), armed);
-  EXPECT_NEAR(FirstAt(r, "sound", "path", "Levels/Level1/BedroomWindow"), 5.0, 0.05);
-  const double opened = FirstAt(r, "active", "path", "Levels/Level1/Exit");
+  EXPECT_EQ(r.Expect("text", "value", "Now Look at window and press Interact Button!"), armed);
+  EXPECT_NEAR(r.Expect("sound", "path", "Levels/Level1/BedroomWindow"), 5.0, 0.05);
+  const double opened = r.Expect("active", "path", "Levels/Level1/Exit");
   EXPECT_NEAR(opened - 5.0, 1.0, 0.05);
   // The cut scene hands control back 24.27 s later.
-  const double back = FirstAt(r, "text", "value",
-                              "That kid needs yout help! Find a key in the drawers to get down\nto "
-                              "the street.");
+  const double back =
+      r.Expect("text", "value",
+               "That kid needs yout help! Find a key in the drawers to get down\nto "
+               "the street.");
   EXPECT_NEAR(back - opened, 24.27, 0.05);
-  EXPECT_EQ(FirstAt(r, "active", "path", "Levels/Level1/L1CutSceneSet/L1CutCamera", opened + 1),
+  EXPECT_EQ(r.Expect("active", "path", "Levels/Level1/L1CutSceneSet/L1CutCamera", opened + 1),
             back);
 
   // The key, then the door it unlocks, then the win: the prompts tell it in order.
@@ -417,10 +409,10 @@ TEST_F(HeadlessRun, LevelOneIsWonThroughTheWindowTheKeyAndTheBedroomDoor) {
     return prompts.size();
   };
   at("Close", at("Open", at("Pick up Key", at("Close", at("Open", 0)))));
-  EXPECT_LT(FirstAt(r, "text", "value", "Key"),
-            FirstAt(r, "sound", "path", "Levels/Level1/BedroomDoor"));
+  EXPECT_LT(r.Expect("text", "value", "Key"),
+            r.Expect("sound", "path", "Levels/Level1/BedroomDoor"));
 
-  const double won = FirstAt(r, "active", "path", "UI/GameplayCanvas/Popups/LevelCompletePanel");
+  const double won = r.Expect("active", "path", "UI/GameplayCanvas/Popups/LevelCompletePanel");
   EXPECT_GT(won, 44.0);
   EXPECT_LT(won, 60.0);
   bool stored = false;

@@ -14,12 +14,6 @@ namespace fs = std::filesystem;
 using scenario::HeadlessRun;
 using scenario::RunResult;
 
-/// The real time of the first event `ev` at or after `from` whose `key` is `value`; -1 if none.
-double First(const RunResult& r, const std::string& ev, const std::string& key,
-             const nlohmann::json& value, double from = 0.0) {
-  return r.First(ev, key, value, from);
-}
-
 /// How many times the sound at `path` started.
 int Plays(const RunResult& r, const std::string& path) {
   int n = 0;
@@ -46,16 +40,16 @@ TEST_F(HeadlessRun, LevelThreeIsWonByFollowingTheTrailThroughTheFairgroundToTheY
   ASSERT_EQ(r.exitCode, 0) << r.err;
   EXPECT_EQ(r.err.find("warning"), std::string::npos) << r.err;
   const double objective3 =
-      First(r, "text", "value", "Follow the Footprints to find the clown House.");
+      r.First("text", "value", "Follow the Footprints to find the clown House.");
   EXPECT_GE(objective3, 0.0);
   EXPECT_LT(objective3, 0.1) << "the objective is set in the first frame";
 
   // The trail is about 70 m long: the walk takes well over ten seconds, and nothing but the
   // exit ends the level.
-  const double won = First(r, "active", "path", kComplete);
+  const double won = r.First("active", "path", kComplete);
   ASSERT_GT(won, 12.0) << "the trail is the only way: no shortcut to the gate";
   EXPECT_LT(won, 32.0);
-  EXPECT_LT(First(r, "active", "path", kFailed), 0.0);
+  EXPECT_LT(r.First("active", "path", kFailed), 0.0);
   EXPECT_TRUE(StoredLevel(r, 4));
 }
 
@@ -89,37 +83,37 @@ TEST_F(HeadlessRun, LevelFourIsWonThroughTheShedTheTruckAndTheMainDoor) {
       script.string());
   ASSERT_EQ(r.exitCode, 0) << r.err;
   EXPECT_EQ(r.err.find("warning"), std::string::npos) << r.err;
-  const double objective4 = First(r, "text", "value", "Find the key to open the clown truck.");
+  const double objective4 = r.First("text", "value", "Find the key to open the clown truck.");
   EXPECT_GE(objective4, 0.0);
   EXPECT_LT(objective4, 0.1) << "the objective is set in the first frame";
 
   // The shed door is the first outward door: the shock comes 0.2 s after it starts to open,
   // and only once in the run although the truck's door swings outward too.
-  const double shedOpened = First(r, "sound", "path", "World/ClownYard/Shed/ShedDoor", 4.0);
+  const double shedOpened = r.First("sound", "path", "World/ClownYard/Shed/ShedDoor", 4.0);
   ASSERT_GT(shedOpened, 0.0) << "the shed door did not open";
-  const double shock = First(r, "sound", "path", "Systems/Sounds/shocking1");
+  const double shock = r.First("sound", "path", "Systems/Sounds/shocking1");
   EXPECT_NEAR(shock - shedOpened, 0.2, 0.05);
   EXPECT_EQ(Plays(r, "Systems/Sounds/shocking1"), 1);
 
   // The truck key opens the truck and is used up inside it; the house key then shows the way
   // in for 5 s and makes the main door usable.
-  EXPECT_GT(First(r, "sound", "path", "Levels/Level4/L4Truck/TruckDoor", 15.0), 0.0)
+  EXPECT_GT(r.First("sound", "path", "Levels/Level4/L4Truck/TruckDoor", 15.0), 0.0)
       << "the truck stayed shut";
   // Held in the hand, the key is under the camera when the cargo bay's trigger takes it.
-  const double keyGone = First(r, "active", "path", "Player/MainCamera/Hand/TruckKey");
+  const double keyGone = r.First("active", "path", "Player/MainCamera/Hand/TruckKey");
   EXPECT_GT(keyGone, 16.0) << "the truck key is used up in the cargo bay";
-  EXPECT_LT(First(r, "sound", "path", "Systems/Sounds/throwSound"), 0.0)
+  EXPECT_LT(r.First("sound", "path", "Systems/Sounds/throwSound"), 0.0)
       << "the used-up key was dropped";
-  const double enter = First(r, "text", "value", "Enter into to house.");
+  const double enter = r.First("text", "value", "Enter into to house.");
   EXPECT_GT(enter, keyGone);
-  EXPECT_GT(First(r, "enabled", "path", "World/DoorSlots/MainDoor"), 0.0);
-  EXPECT_GT(First(r, "sound", "path", "World/DoorSlots/MainDoor", enter), 0.0)
+  EXPECT_GT(r.First("enabled", "path", "World/DoorSlots/MainDoor"), 0.0);
+  EXPECT_GT(r.First("sound", "path", "World/DoorSlots/MainDoor", enter), 0.0)
       << "the main door stayed shut";
 
-  const double won = First(r, "active", "path", kComplete);
+  const double won = r.First("active", "path", kComplete);
   ASSERT_GT(won, enter);
   EXPECT_LT(won, 40.0);
-  EXPECT_LT(First(r, "active", "path", kFailed), 0.0);
+  EXPECT_LT(r.First("active", "path", kFailed), 0.0);
   EXPECT_TRUE(StoredLevel(r, 5));
 }
 
@@ -139,7 +133,7 @@ TEST_F(HeadlessRun, LevelFoursShockPlaysAgainAtTheShedAfterAReplay) {
       "--seconds 14 --input " +
       script.string());
   ASSERT_EQ(r.exitCode, 0) << r.err;
-  const double reloaded = First(r, "scene_loaded", "name", "2_Gameplay", 5.5);
+  const double reloaded = r.First("scene_loaded", "name", "2_Gameplay", 5.5);
   ASSERT_GT(reloaded, 5.5);
   std::vector<double> opened, shocks;
   for (const auto& j : r.Events("sound")) {
