@@ -301,7 +301,8 @@ void NavGraph::BuildLocator(const std::vector<int>& order) {
     const int x1 = std::clamp(static_cast<int>((b.z - gridMin_.x) / cellSize_), 0, gridWidth_ - 1);
     const int z1 = std::clamp(static_cast<int>((b.w - gridMin_.y) / cellSize_), 0, gridHeight_ - 1);
     for (int z = z0; z <= z1; ++z) {
-      for (int x = x0; x <= x1; ++x) visit(static_cast<size_t>(z * gridWidth_ + x));
+      for (int x = x0; x <= x1; ++x)
+        visit(static_cast<size_t>(z) * static_cast<size_t>(gridWidth_) + static_cast<size_t>(x));
     }
   };
   const size_t cellCount = static_cast<size_t>(gridWidth_) * static_cast<size_t>(gridHeight_);

@@ -87,7 +87,8 @@ class NavGraph {
           fz < static_cast<float>(gridHeight_))) {
       return -1;
     }
-    const auto cell = static_cast<size_t>(static_cast<int>(fz) * gridWidth_ + static_cast<int>(fx));
+    const auto cell = static_cast<size_t>(static_cast<int>(fz)) * static_cast<size_t>(gridWidth_) +
+                      static_cast<size_t>(static_cast<int>(fx));
     for (uint32_t i = cellFirst_[cell]; i < cellFirst_[cell + 1]; ++i) {
       const int poly = cellPolygons_[i];
       const glm::vec4& b = polyBounds_[static_cast<size_t>(poly)];

@@ -568,7 +568,7 @@ void NavMesh::Impl::BuildGraph() {
           (poly.flags & filter.getExcludeFlags()) != 0) {
         return;
       }
-      order[static_cast<size_t>(base + i)] = base + r;
+      order[static_cast<size_t>(base) + static_cast<size_t>(i)] = base + r;
     };
     if (tile->bvTree) {
       int r = 0;

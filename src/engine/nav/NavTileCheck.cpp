@@ -124,7 +124,7 @@ bool CheckTile(const unsigned char* data, size_t size, const dtNavMeshParams& p,
 
   const auto* verts = reinterpret_cast<const float*>(data + vertsAt);
   for (int i = 0; i < h->vertCount; ++i) {
-    if (!Inside(&verts[i * 3], h->bmin, h->bmax, 0.01f)) {
+    if (!Inside(&verts[static_cast<size_t>(i) * 3], h->bmin, h->bmax, 0.01f)) {
       return Fail(why, "a tile's vertex lies outside it");
     }
   }
@@ -156,7 +156,7 @@ bool CheckTile(const unsigned char* data, size_t size, const dtNavMeshParams& p,
   const auto* detailVerts = reinterpret_cast<const float*>(data + detailVertsAt);
   const auto* detailTris = data + detailTrisAt;
   for (int i = 0; i < h->detailVertCount; ++i) {
-    if (!Inside(&detailVerts[i * 3], h->bmin, h->bmax, kSlack)) {
+    if (!Inside(&detailVerts[static_cast<size_t>(i) * 3], h->bmin, h->bmax, kSlack)) {
       return Fail(why, "a tile's detail vertex lies outside it");
     }
   }

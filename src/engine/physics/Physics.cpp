@@ -529,6 +529,7 @@ void Physics::RemoveCollider(Collider& c) {
     if (p.a == e || p.b == e) gone.push_back(p);
   }
   std::vector<std::pair<Ref<Collider>, Ref<Collider>>> refs;
+  refs.reserve(gone.size());
   for (const Impl::Pair& p : gone) refs.emplace_back(p.a->collider, p.b->collider);
   ForgetCollider(c);
   for (auto& [a, b] : refs) {

@@ -122,7 +122,7 @@ void Scheduler::Stop(detail::RoutineState* s) {
     Release(s);
   }
   // A routine waiting on a stopped one goes on, as it would after a finish.
-  ResumeWaiters(std::move(waiters));
+  ResumeWaiters(waiters);
 }
 
 void Scheduler::StopAll(Behaviour& host, bool invokesOnly) {
@@ -200,11 +200,11 @@ void Scheduler::Finish(const StatePtr& state) {
   state->done = true;
   std::vector<StatePtr> waiters = std::move(state->waiters);
   Release(state.get());
-  ResumeWaiters(std::move(waiters));
+  ResumeWaiters(waiters);
 }
 
-void Scheduler::ResumeWaiters(std::vector<StatePtr> waiters) {
-  for (auto& w : waiters) {
+void Scheduler::ResumeWaiters(const std::vector<StatePtr>& waiters) {
+  for (const auto& w : waiters) {
     if (w->stopped) continue;
     if (currentBatch_) {
       currentBatch_->push_back(w);  // in this same pass

@@ -83,7 +83,7 @@ class Scheduler {
   void QueueNextFrame(const StatePtr& state);
   void RunBatch(std::vector<StatePtr>& batch);
   void Finish(const StatePtr& state);
-  void ResumeWaiters(std::vector<StatePtr> waiters);
+  void ResumeWaiters(const std::vector<StatePtr>& waiters);
   void Release(detail::RoutineState* state);
   static void PopDue(TimedQueue& queue, double now, std::vector<StatePtr>& out);
 

@@ -186,7 +186,9 @@ FieldType MakeFieldType() {
     using Target = typename IsAsset<T>::Target;
     FieldType t{FieldKind::Asset, AssetKindName<Target>()};
     t.assetType = typeid(Target);
-    t.assetSet = [](void* f, std::string name, std::shared_ptr<void> a) {
+    // The field-type table holds plain function pointers of one signature for every asset kind.
+    t.assetSet = [](void* f, std::string name,  // NOLINT(performance-unnecessary-value-param)
+                    std::shared_ptr<void> a) {
       auto* field = static_cast<T*>(f);
       field->name = std::move(name);
       field->ptr = std::static_pointer_cast<Target>(a);

@@ -270,7 +270,7 @@ class Builder {
   /// Adds the listed components. On a prefab instance (`overridePrefab`) an entry whose type
   /// the prefab object already has sets that component's fields instead; a plain object gets
   /// every entry, so it may hold several components of one type.
-  void ApplyComponents(GameObject& go, const json& list, GameObject* context, Where where,
+  void ApplyComponents(GameObject& go, const json& list, GameObject* context, const Where& where,
                        bool overridePrefab) {
     if (!list.isArray()) Fail(where, "\"components\" is an array");
     for (const json& entry : list) {

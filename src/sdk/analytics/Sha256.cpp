@@ -23,7 +23,7 @@ uint32_t Rotr(uint32_t x, int n) {
 
 void Compress(uint32_t h[8], const uint8_t block[64]) {
   uint32_t w[64];
-  for (int i = 0; i < 16; ++i) {
+  for (size_t i = 0; i < 16; ++i) {
     w[i] = uint32_t{block[i * 4]} << 24 | uint32_t{block[i * 4 + 1]} << 16 |
            uint32_t{block[i * 4 + 2]} << 8 | uint32_t{block[i * 4 + 3]};
   }
@@ -70,7 +70,8 @@ std::array<uint8_t, 32> Sha256(std::string_view data) {
   std::array<uint8_t, 32> out{};
   for (int i = 0; i < 8; ++i) {
     for (int j = 0; j < 4; ++j)
-      out[static_cast<size_t>(i * 4 + j)] = static_cast<uint8_t>(h[i] >> (24 - 8 * j));
+      out[static_cast<size_t>(i) * 4 + static_cast<size_t>(j)] =
+          static_cast<uint8_t>(h[i] >> (24 - 8 * j));
   }
   return out;
 }
