@@ -193,6 +193,9 @@ struct Session::Impl {
   bool finished = false;
   FrameRate frameRate;
 
+  // From here on the engine is going: a store's late warning must not reach its log.
+  ~Impl() { logReady = false; }
+
   int Fail(const std::string& message, int code = 2) {
     error = message;
     std::fprintf(stderr, "greasepaint: error: %s\n", message.c_str());
