@@ -1,10 +1,23 @@
 #include "engine/services/Web.h"
 
+#include <algorithm>
+#include <cctype>
+
 #include "engine/core/Engine.h"
 
 // What the desktop's transfers (WebCurl.cpp) and the page's (WebFetch.cpp) share.
 
 namespace engine {
+
+bool IsWebAddress(std::string_view url) {
+  const auto starts = [url](std::string_view scheme) {
+    return url.size() > scheme.size() &&
+           std::equal(scheme.begin(), scheme.end(), url.begin(), [](char a, char b) {
+             return a == std::tolower(static_cast<unsigned char>(b));
+           });
+  };
+  return starts("http://") || starts("https://");
+}
 
 Web& Web::Of(Engine& engine) {
   Web& web = engine.Singleton<Web>();

@@ -4,6 +4,7 @@
 #include <deque>
 #include <memory>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace engine {
@@ -32,6 +33,9 @@ struct WebRequest {
   /// Completed with status 200.
   bool ok() const { return done && !networkError && responseCode == 200; }
 };
+
+/// Whether `url` starts with http:// or https:// (in any case): the only addresses fetched.
+bool IsWebAddress(std::string_view url);
 
 /// Plain HTTP(S) GETs and POSTs on libcurl (in a page: the browser's fetch, docs/browser.md),
 /// transferred in the background and completed on the main thread at the start of a frame (a

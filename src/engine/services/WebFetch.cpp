@@ -1,5 +1,4 @@
 #include <algorithm>
-#include <cctype>
 #include <cstring>
 
 #include <emscripten/fetch.h>
@@ -11,19 +10,6 @@
 // in Poll, at the start of a frame, exactly as the desktop's libcurl transfers are.
 
 namespace engine {
-
-namespace {
-
-bool IsHttp(const std::string& url) {
-  const auto starts = [&](const char* scheme) {
-    const size_t n = std::strlen(scheme);
-    return url.size() > n && std::equal(url.begin(), url.begin() + static_cast<long>(n), scheme,
-                                        [](char a, char b) { return std::tolower(a) == b; });
-  };
-  return starts("http://") || starts("https://");
-}
-
-}  // namespace
 
 struct Web::Impl {
   struct Transfer {
@@ -63,7 +49,7 @@ void Web::Begin(const std::shared_ptr<WebRequest>& request) {
   const std::string& url = request->url;
   auto transfer = std::make_unique<Impl::Transfer>();
   transfer->request = request;
-  if (!IsHttp(url)) {
+  if (!IsWebAddress(url)) {
     transfer->finished = true;  // refused at once, reported at the next poll like any failure
   } else {
     emscripten_fetch_attr_t attr;
@@ -111,7 +97,7 @@ void Web::Advance() {
     const unsigned short status = t.fetch ? t.fetch->status : 0;
     if (!t.fetch) {
       r.networkError = true;
-      r.error = IsHttp(r.url) ? "the browser refused the request" : "Unsupported protocol";
+      r.error = IsWebAddress(r.url) ? "the browser refused the request" : "Unsupported protocol";
     } else if (t.tooBig) {
       r.networkError = true;
       r.error = "the response is larger than " + std::to_string(r.maxBody) + " bytes";

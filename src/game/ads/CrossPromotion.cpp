@@ -30,16 +30,6 @@ constexpr size_t kMaxIconBytes = size_t{4} << 20;
 /// An icon is shown a few hundred pixels wide at most; a larger picture is refused unread.
 constexpr int kMaxIconSide = 1024;
 
-bool IsHttp(const std::string& url) {
-  const auto starts = [&](std::string_view scheme) {
-    return url.size() > scheme.size() &&
-           std::equal(scheme.begin(), scheme.end(), url.begin(), [](char a, char b) {
-             return a == std::tolower(static_cast<unsigned char>(b));
-           });
-  };
-  return starts("http://") || starts("https://");
-}
-
 /// `text` made safe to append to a URL's query: letters, digits and "-._~" as they are, every
 /// other byte percent-encoded, so a name from the list cannot change where the address leads.
 std::string QueryEscape(const std::string& text) {
@@ -97,7 +87,7 @@ std::unique_ptr<IconAd> IconAd::CreateIconFromJSON(const std::string& jsonString
 
 void IconAd::CallIcon(engine::Engine& engine, const std::string& storePageUrl) const {
   engine.OpenURL(storePageUrl + QueryEscape(bundle_id));
-  if (!IsHttp(hit_link)) {
+  if (!engine::IsWebAddress(hit_link)) {
     engine.log().Warning("promotion: tracking link '" + hit_link.substr(0, 80) +
                          "' is not an http or https address; not called");
     return;
