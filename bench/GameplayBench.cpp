@@ -8,9 +8,9 @@
 #include <benchmark/benchmark.h>
 
 #include "engine/audio/SoundBank.h"
-#include "engine/core/Engine.h"
 #include "engine/nav/NavMeshBuilder.h"
 #include "engine/render/MaterialLibrary.h"
+#include "engine/runtime/Engine.h"
 #include "engine/scene/SceneLoader.h"
 #include "game/GameSetup.h"
 #include "game/core/PlayerPrefs.h"

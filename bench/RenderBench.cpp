@@ -14,7 +14,6 @@
 #include <benchmark/benchmark.h>
 
 #include "engine/anim/Animator.h"
-#include "engine/core/Engine.h"
 #include "engine/platform/Platform.h"
 #include "engine/render/Camera.h"
 #include "engine/render/Light.h"
@@ -23,6 +22,7 @@
 #include "engine/render/RenderSettings.h"
 #include "engine/render/RenderSystem.h"
 #include "engine/render/Texture.h"
+#include "engine/runtime/Engine.h"
 #include "engine/scene/EngineComponents.h"
 
 namespace {

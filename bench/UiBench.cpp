@@ -5,7 +5,7 @@
 
 #include <benchmark/benchmark.h>
 
-#include "engine/core/Engine.h"
+#include "engine/runtime/Engine.h"
 #include "engine/scene/EngineComponents.h"
 #include "engine/ui/Button.h"
 #include "engine/ui/Canvas.h"

@@ -6,7 +6,7 @@
 #include <variant>
 #include <vector>
 
-#include "engine/services/Services.h"
+#include "engine/runtime/Services.h"
 
 namespace app {
 

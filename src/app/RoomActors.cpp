@@ -3,10 +3,10 @@
 #include <string>
 
 #include "engine/anim/Animator.h"
-#include "engine/core/Engine.h"
 #include "engine/nav/NavMeshAgent.h"
 #include "engine/physics/Collider.h"
 #include "engine/physics/Physics.h"
+#include "engine/runtime/Engine.h"
 #include "engine/scene/ComponentRegistry.h"
 #include "engine/scene/Reflect.h"
 #include "engine/tween/Tween.h"

@@ -9,10 +9,10 @@
 
 #include "app/App.h"
 #include "app/CommandLine.h"
-#include "engine/core/Engine.h"
 #include "engine/platform/Browser.h"
 #include "engine/prefs/ObservedPrefStore.h"
 #include "engine/render/RenderSystem.h"
+#include "engine/runtime/Engine.h"
 #include "engine/ui/Button.h"
 #include "engine/ui/RectTransform.h"
 #include "engine/ui/UiModule.h"

@@ -1,9 +1,9 @@
 #include "game/GameSetup.h"
 
-#include "engine/core/Engine.h"
 #include "engine/physics/Physics.h"
 #include "engine/render/MaterialLibrary.h"
 #include "engine/render/MeshFactory.h"
+#include "engine/runtime/Engine.h"
 #include "engine/scene/EngineComponents.h"
 #include "engine/ui/UiModule.h"
 #include "game/ads/PromotionComponents.h"

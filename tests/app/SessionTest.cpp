@@ -10,7 +10,7 @@
 #include <unistd.h>
 
 #include "app/App.h"
-#include "engine/core/Engine.h"
+#include "engine/runtime/Engine.h"
 
 namespace {
 

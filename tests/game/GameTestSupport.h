@@ -8,8 +8,8 @@
 #include <gtest/gtest.h>
 
 #include "engine/audio/SoundBank.h"
-#include "engine/core/Engine.h"
 #include "engine/render/MaterialLibrary.h"
+#include "engine/runtime/Engine.h"
 #include "game/GameSetup.h"
 #include "game/core/PlayerPrefs.h"
 #include "support/TestSupport.h"

@@ -6,8 +6,8 @@
 #include "engine/anim/AnimationSystem.h"
 #include "engine/anim/HumanClips.h"
 #include "engine/anim/TwoBoneIK.h"
-#include "engine/core/Engine.h"
 #include "engine/core/GameObject.h"
+#include "engine/runtime/Engine.h"
 #include "engine/scene/Reflect.h"
 
 namespace engine {

@@ -6,7 +6,7 @@
 #include <glm/glm.hpp>
 
 #include "engine/audio/AudioListener.h"
-#include "engine/core/Engine.h"
+#include "engine/runtime/Engine.h"
 #include "engine/scene/Reflect.h"
 
 namespace engine {

@@ -7,9 +7,9 @@
 #include <DetourPathCorridor.h>
 #include <glm/gtc/constants.hpp>
 
-#include "engine/core/Engine.h"
 #include "engine/nav/NavMeshBuilder.h"
 #include "engine/nav/NavMeshImpl.h"
+#include "engine/runtime/Engine.h"
 #include "engine/scene/Reflect.h"
 
 namespace engine {

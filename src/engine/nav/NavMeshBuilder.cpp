@@ -8,9 +8,9 @@
 #include <iterator>
 #include <system_error>
 
-#include "engine/core/Engine.h"
 #include "engine/render/Mesh.h"
 #include "engine/render/MeshRenderer.h"
+#include "engine/runtime/Engine.h"
 
 namespace engine {
 

@@ -1,7 +1,7 @@
 #include "engine/physics/Rigidbody.h"
 
-#include "engine/core/Engine.h"
 #include "engine/physics/Physics.h"
+#include "engine/runtime/Engine.h"
 #include "engine/scene/Reflect.h"
 
 namespace engine {

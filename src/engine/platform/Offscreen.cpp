@@ -1,8 +1,8 @@
 #include <SDL.h>
 
-#include "engine/core/Engine.h"
 #include "engine/platform/GlContextAttributes.h"
 #include "engine/platform/Platform.h"
+#include "engine/runtime/Engine.h"
 #include "engine/services/Log.h"
 
 namespace engine {

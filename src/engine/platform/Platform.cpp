@@ -10,9 +10,9 @@
 #include "engine/platform/Browser.h"
 #endif
 
-#include "engine/core/Engine.h"
+#include "engine/device/Haptics.h"
 #include "engine/input/Input.h"
-#include "engine/services/Haptics.h"
+#include "engine/runtime/Engine.h"
 #include "engine/services/Log.h"
 
 namespace engine {

@@ -3,7 +3,7 @@
 #include <memory>
 #include <string>
 
-#include "engine/services/Services.h"
+#include "engine/runtime/Services.h"
 
 namespace engine {
 

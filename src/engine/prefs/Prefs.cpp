@@ -1,6 +1,6 @@
 #include "engine/prefs/Prefs.h"
 
-#include "engine/qa/Trace.h"
+#include "engine/services/Trace.h"
 
 namespace engine {
 

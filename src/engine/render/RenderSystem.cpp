@@ -14,7 +14,6 @@
 #include <glm/gtc/type_ptr.hpp>
 
 #include "engine/anim/Animator.h"
-#include "engine/core/Engine.h"
 #include "engine/render/Camera.h"
 #include "engine/render/GlApi.h"
 #include "engine/render/Light.h"
@@ -25,6 +24,7 @@
 #include "engine/render/RenderShaders.h"
 #include "engine/render/SkinnedMeshRenderer.h"
 #include "engine/render/Texture.h"
+#include "engine/runtime/Engine.h"
 
 namespace engine {
 

@@ -1,6 +1,6 @@
 #include <unordered_map>
 
-#include "engine/core/Engine.h"
+#include "engine/runtime/Engine.h"
 #include "engine/scene/ComponentRegistry.h"
 #include "engine/scene/Reflect.h"
 

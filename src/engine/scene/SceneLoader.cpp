@@ -5,9 +5,9 @@
 #include <fstream>
 #include <sstream>
 
-#include "engine/core/Engine.h"
 #include "engine/core/Layers.h"
 #include "engine/core/MathUtil.h"
+#include "engine/runtime/Engine.h"
 #include "engine/scene/ComponentRegistry.h"
 #include "engine/scene/JsonDoc.h"
 #include "engine/scene/Reflect.h"

@@ -2,7 +2,7 @@
 
 #include <utility>
 
-#include "engine/core/Engine.h"
+#include "engine/runtime/Engine.h"
 #include "engine/tween/TweenRecord.h"
 #include "engine/tween/Tweens.h"
 

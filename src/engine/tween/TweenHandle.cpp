@@ -1,6 +1,6 @@
 #include "engine/tween/TweenHandle.h"
 
-#include "engine/core/Engine.h"
+#include "engine/runtime/Engine.h"
 #include "engine/tween/TweenRecord.h"
 
 namespace engine {

@@ -2,7 +2,7 @@
 
 #include <cmath>
 
-#include "engine/core/Engine.h"
+#include "engine/runtime/Engine.h"
 #include "engine/scene/Reflect.h"
 #include "engine/ui/UiMeshBuilder.h"
 #include "engine/ui/UiModule.h"

@@ -6,7 +6,7 @@
 
 #include <glm/glm.hpp>
 
-#include "engine/ui/UiDrawList.h"
+#include "engine/render/UiDrawList.h"
 #include "engine/ui/UiMeshBuilder.h"
 
 namespace engine {

@@ -2,7 +2,7 @@
 
 #include <glm/glm.hpp>
 
-#include "engine/ui/UiDrawList.h"
+#include "engine/render/UiDrawList.h"
 
 namespace engine {
 

@@ -9,11 +9,11 @@
 
 #include <nlohmann/json.hpp>
 
-#include "engine/core/Engine.h"
 #include "engine/core/GameObject.h"
+#include "engine/net/Web.h"
 #include "engine/render/Texture.h"
+#include "engine/runtime/Engine.h"
 #include "engine/scene/Reflect.h"
-#include "engine/services/Web.h"
 #include "engine/ui/Button.h"
 #include "engine/ui/Image.h"
 

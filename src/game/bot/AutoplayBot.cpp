@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "engine/core/Engine.h"
+#include "engine/runtime/Engine.h"
 #include "game/bot/LevelRoutes.h"
 #include "game/core/GameManager.h"
 #include "game/core/PlayerPrefs.h"

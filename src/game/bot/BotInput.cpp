@@ -1,7 +1,7 @@
 #include "game/bot/BotInput.h"
 
-#include "engine/core/Engine.h"
 #include "engine/qa/InputScript.h"
+#include "engine/runtime/Engine.h"
 #include "engine/ui/UiInputActions.h"
 #include "kit/fps/FpsInputActions.h"
 #include "kit/touch/TouchInputActions.h"

@@ -6,11 +6,11 @@
 #include <iterator>
 #include <memory>
 
-#include "engine/core/Engine.h"
 #include "engine/nav/NavMeshBuilder.h"
 #include "engine/physics/Collider.h"
 #include "engine/physics/Physics.h"
 #include "engine/render/Camera.h"
+#include "engine/runtime/Engine.h"
 #include "game/bot/BotInput.h"
 #include "game/bot/HoldRule.h"
 #include "kit/fps/Drawer.h"

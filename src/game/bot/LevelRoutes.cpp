@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <initializer_list>
 
-#include "engine/core/Engine.h"
+#include "engine/runtime/Engine.h"
 #include "game/bot/BotInput.h"
 #include "game/core/GameManager.h"
 #include "kit/fps/FpsInputActions.h"

@@ -2,10 +2,10 @@
 
 #include "engine/anim/Animator.h"
 #include "engine/audio/AudioSource.h"
-#include "engine/core/Engine.h"
 #include "engine/core/GameObject.h"
+#include "engine/device/Haptics.h"
 #include "engine/nav/NavMeshAgent.h"
-#include "engine/services/Haptics.h"
+#include "engine/runtime/Engine.h"
 #include "engine/ui/Canvas.h"
 #include "engine/ui/CanvasGroup.h"
 #include "game/core/GameManager.h"

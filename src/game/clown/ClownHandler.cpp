@@ -1,8 +1,8 @@
 #include "game/clown/ClownHandler.h"
 
-#include "engine/core/Engine.h"
 #include "engine/core/GameObject.h"
 #include "engine/nav/NavMeshAgent.h"
+#include "engine/runtime/Engine.h"
 #include "engine/scene/Reflect.h"
 #include "game/core/GameManager.h"
 

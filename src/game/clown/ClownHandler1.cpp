@@ -3,9 +3,9 @@
 #include <glm/glm.hpp>
 
 #include "engine/anim/Animator.h"
-#include "engine/core/Engine.h"
 #include "engine/core/GameObject.h"
 #include "engine/nav/NavMeshAgent.h"
+#include "engine/runtime/Engine.h"
 #include "engine/scene/Reflect.h"
 #include "game/core/GameManager.h"
 #include "game/levels/L8Script.h"

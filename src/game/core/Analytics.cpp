@@ -2,7 +2,7 @@
 
 #include <charconv>
 
-#include "engine/core/Engine.h"
+#include "engine/runtime/Engine.h"
 #include "sdk/analytics/AnalyticsClient.h"
 
 namespace game {

@@ -1,6 +1,6 @@
 #include "game/core/GameManager.h"
 
-#include "engine/core/Engine.h"
+#include "engine/runtime/Engine.h"
 
 namespace game {
 

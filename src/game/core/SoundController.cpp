@@ -1,7 +1,7 @@
 #include "game/core/SoundController.h"
 
 #include "engine/audio/AudioSource.h"
-#include "engine/core/Engine.h"
+#include "engine/runtime/Engine.h"
 #include "engine/scene/Reflect.h"
 
 namespace game {

@@ -5,9 +5,9 @@
 
 #include "engine/audio/AudioListener.h"
 #include "engine/audio/AudioSource.h"
-#include "engine/core/Engine.h"
+#include "engine/device/Haptics.h"
+#include "engine/runtime/Engine.h"
 #include "engine/scene/Reflect.h"
-#include "engine/services/Haptics.h"
 #include "engine/ui/Canvas.h"
 #include "engine/ui/CanvasGroup.h"
 #include "engine/ui/Slider.h"

@@ -2,9 +2,9 @@
 
 #include <string>
 
-#include "engine/core/Engine.h"
 #include "engine/nav/NavMeshAgent.h"
 #include "engine/nav/NavMeshBuilder.h"
+#include "engine/runtime/Engine.h"
 #include "engine/scene/Reflect.h"
 #include "game/clown/ClownHandler.h"
 #include "game/core/PlayerPrefs.h"

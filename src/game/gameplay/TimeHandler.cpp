@@ -4,7 +4,7 @@
 #include <cstdio>
 #include <cstdlib>
 
-#include "engine/core/Engine.h"
+#include "engine/runtime/Engine.h"
 #include "engine/scene/Reflect.h"
 #include "engine/ui/Text.h"
 #include "game/core/GameManager.h"

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "engine/core/Behaviour.h"
-#include "engine/routine/Routine.h"
+#include "engine/core/Routine.h"
 
 namespace game {
 

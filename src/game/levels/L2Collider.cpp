@@ -1,8 +1,8 @@
 #include "game/levels/L2Collider.h"
 
-#include "engine/core/Engine.h"
 #include "engine/core/GameObject.h"
 #include "engine/physics/Collider.h"
+#include "engine/runtime/Engine.h"
 #include "game/levels/L2Script.h"
 
 namespace game {

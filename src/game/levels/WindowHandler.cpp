@@ -1,8 +1,8 @@
 #include "game/levels/WindowHandler.h"
 
-#include "engine/core/Engine.h"
 #include "engine/core/GameObject.h"
 #include "engine/physics/BoxCollider.h"
+#include "engine/runtime/Engine.h"
 #include "engine/scene/Reflect.h"
 #include "game/core/GameManager.h"
 #include "game/core/PlayerPrefs.h"

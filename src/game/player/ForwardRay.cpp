@@ -1,8 +1,8 @@
 #include "game/player/ForwardRay.h"
 
 #include "engine/core/Component.h"
-#include "engine/core/Engine.h"
 #include "engine/physics/Physics.h"
+#include "engine/runtime/Engine.h"
 
 namespace game {
 

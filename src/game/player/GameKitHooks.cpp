@@ -1,9 +1,9 @@
 #include "game/player/GameKitHooks.h"
 
 #include "engine/audio/AudioSource.h"
-#include "engine/core/Engine.h"
-#include "engine/routine/Routine.h"
-#include "engine/services/Haptics.h"
+#include "engine/core/Routine.h"
+#include "engine/device/Haptics.h"
+#include "engine/runtime/Engine.h"
 #include "game/core/GameManager.h"
 #include "game/core/PlayerPrefs.h"
 #include "game/core/SoundController.h"

@@ -4,7 +4,7 @@
 #include <cctype>
 
 #include "engine/audio/AudioSource.h"
-#include "engine/core/Engine.h"
+#include "engine/runtime/Engine.h"
 #include "engine/scene/Reflect.h"
 #include "engine/ui/Button.h"
 #include "engine/ui/Canvas.h"

@@ -1,6 +1,6 @@
 #include "kit/fps/Drawer.h"
 
-#include "engine/core/Engine.h"
+#include "engine/runtime/Engine.h"
 #include "engine/scene/Reflect.h"
 #include "kit/fps/KitSound.h"
 

@@ -1,6 +1,6 @@
 #include "kit/fps/FirstPersonHud.h"
 
-#include "engine/core/Engine.h"
+#include "engine/runtime/Engine.h"
 #include "engine/scene/Reflect.h"
 #include "engine/ui/Canvas.h"
 #include "engine/ui/CanvasScaler.h"

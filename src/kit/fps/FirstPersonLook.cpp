@@ -3,8 +3,8 @@
 #include <algorithm>
 #include <cmath>
 
-#include "engine/core/Engine.h"
 #include "engine/render/Camera.h"
+#include "engine/runtime/Engine.h"
 #include "engine/scene/Reflect.h"
 #include "kit/fps/KitHooks.h"
 #include "kit/touch/VirtualInput.h"

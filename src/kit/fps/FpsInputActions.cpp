@@ -6,13 +6,13 @@
 #include <string>
 #include <vector>
 
-#include "engine/core/Engine.h"
 #include "engine/nav/NavMeshBuilder.h"
 #include "engine/physics/Collider.h"
 #include "engine/physics/Physics.h"
 #include "engine/qa/InputScript.h"
 #include "engine/render/Camera.h"
 #include "engine/render/MeshRenderer.h"
+#include "engine/runtime/Engine.h"
 #include "kit/fps/FirstPersonController.h"
 #include "kit/fps/FirstPersonLook.h"
 #include "kit/touch/VirtualInput.h"

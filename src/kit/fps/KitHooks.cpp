@@ -1,6 +1,6 @@
 #include "kit/fps/KitHooks.h"
 
-#include "engine/core/Engine.h"
+#include "engine/runtime/Engine.h"
 
 namespace kit::fps {
 

@@ -1,6 +1,6 @@
 #include "kit/fps/SwingDoor.h"
 
-#include "engine/core/Engine.h"
+#include "engine/runtime/Engine.h"
 #include "engine/scene/Reflect.h"
 #include "kit/fps/InteractionManager.h"
 #include "kit/fps/Inventory.h"

@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <initializer_list>
 
-#include "engine/core/Engine.h"
+#include "engine/runtime/Engine.h"
 #include "kit/touch/VirtualInput.h"
 
 namespace kit::touch {

@@ -1,8 +1,8 @@
 #include "kit/touch/TouchButton.h"
 
-#include "engine/core/Engine.h"
 #include "engine/core/GameObject.h"
 #include "engine/core/Transform.h"
+#include "engine/runtime/Engine.h"
 #include "engine/scene/Reflect.h"
 #include "engine/ui/Graphic.h"
 #include "engine/ui/PointerEvent.h"

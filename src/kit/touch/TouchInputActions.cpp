@@ -3,8 +3,8 @@
 #include <map>
 #include <string>
 
-#include "engine/core/Engine.h"
 #include "engine/qa/InputScript.h"
+#include "engine/runtime/Engine.h"
 #include "kit/touch/VirtualInput.h"
 
 namespace kit::touch {

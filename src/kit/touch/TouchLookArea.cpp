@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <vector>
 
-#include "engine/core/Engine.h"
+#include "engine/runtime/Engine.h"
 #include "engine/scene/Reflect.h"
 #include "engine/ui/PointerEvent.h"
 #include "kit/touch/VirtualInput.h"

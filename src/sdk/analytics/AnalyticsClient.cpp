@@ -7,8 +7,8 @@
 
 #include <nlohmann/json.hpp>
 
-#include "engine/core/Engine.h"
-#include "engine/services/Web.h"
+#include "engine/net/Web.h"
+#include "engine/runtime/Engine.h"
 #include "sdk/analytics/EventQueue.h"
 #include "sdk/analytics/Sha256.h"
 

@@ -7,7 +7,7 @@
 
 #include "engine/anim/Animator.h"
 #include "engine/anim/HumanBone.h"
-#include "engine/core/Engine.h"
+#include "engine/runtime/Engine.h"
 
 namespace test {
 

@@ -4,8 +4,8 @@
 
 #include <gtest/gtest.h>
 
-#include "engine/core/Engine.h"
 #include "engine/core/MathUtil.h"
+#include "engine/runtime/Engine.h"
 #include "support/TestSupport.h"
 
 namespace {

@@ -7,9 +7,9 @@
 #include <SDL.h>
 #include <gtest/gtest.h>
 
-#include "engine/core/Engine.h"
+#include "engine/device/Haptics.h"
 #include "engine/platform/Platform.h"
-#include "engine/services/Haptics.h"
+#include "engine/runtime/Engine.h"
 #include "support/TestSupport.h"
 
 namespace {

@@ -4,10 +4,10 @@
 
 #include <glm/glm.hpp>
 
-#include "engine/core/Engine.h"
 #include "engine/nav/NavMeshAgent.h"
 #include "engine/render/MeshFactory.h"
 #include "engine/render/MeshRenderer.h"
+#include "engine/runtime/Engine.h"
 #include "support/TestSupport.h"
 
 namespace engine::navtest {

@@ -3,9 +3,9 @@
 
 #include <gtest/gtest.h>
 
-#include "engine/core/Engine.h"
 #include "engine/input/Input.h"
 #include "engine/qa/InputScript.h"
+#include "engine/runtime/Engine.h"
 #include "support/TestSupport.h"
 
 namespace {

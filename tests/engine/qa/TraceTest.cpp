@@ -4,7 +4,7 @@
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
 
-#include "engine/qa/Trace.h"
+#include "engine/services/Trace.h"
 
 namespace {
 

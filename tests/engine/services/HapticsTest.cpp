@@ -3,8 +3,8 @@
 
 #include <gtest/gtest.h>
 
-#include "engine/core/Engine.h"
-#include "engine/services/Haptics.h"
+#include "engine/device/Haptics.h"
+#include "engine/runtime/Engine.h"
 #include "support/TestSupport.h"
 
 namespace {

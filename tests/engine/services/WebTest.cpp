@@ -6,7 +6,7 @@
 
 #include <gtest/gtest.h>
 
-#include "engine/services/Web.h"
+#include "engine/net/Web.h"
 #include "support/LocalHttpServer.h"
 #include "support/TestSupport.h"
 

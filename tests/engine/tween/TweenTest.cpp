@@ -9,8 +9,8 @@
 #include <glm/glm.hpp>
 #include <gtest/gtest.h>
 
-#include "engine/core/Engine.h"
 #include "engine/core/MathUtil.h"
+#include "engine/runtime/Engine.h"
 #include "engine/tween/Tween.h"
 #include "engine/tween/Tweens.h"
 #include "support/TestSupport.h"

@@ -8,7 +8,7 @@
 
 #include <gtest/gtest.h>
 
-#include "engine/core/Engine.h"
+#include "engine/runtime/Engine.h"
 #include "game/GameSetup.h"
 #include "game/core/MobAdsNetwork.h"
 #include "sdk/ads/AdNetwork.h"

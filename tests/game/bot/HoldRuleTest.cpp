@@ -5,9 +5,9 @@
 
 #include <gtest/gtest.h>
 
-#include "engine/core/Engine.h"
 #include "engine/core/GameObject.h"
 #include "engine/nav/NavMeshAgent.h"
+#include "engine/runtime/Engine.h"
 #include "game/GameTestSupport.h"
 #include "game/bot/BotSteps.h"
 #include "game/bot/HoldRule.h"

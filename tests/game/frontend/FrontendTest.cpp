@@ -7,9 +7,9 @@
 
 #include "engine/audio/AudioSource.h"
 #include "engine/audio/SoundBank.h"
-#include "engine/core/Engine.h"
 #include "engine/core/GameObject.h"
 #include "engine/render/MaterialLibrary.h"
+#include "engine/runtime/Engine.h"
 #include "engine/ui/Image.h"
 #include "game/GameSetup.h"
 #include "game/GameTestSupport.h"

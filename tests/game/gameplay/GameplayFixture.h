@@ -7,7 +7,7 @@
 #include <gtest/gtest.h>
 
 #include "engine/audio/SoundBank.h"
-#include "engine/core/Engine.h"
+#include "engine/runtime/Engine.h"
 #include "engine/scene/EngineComponents.h"
 #include "game/clown/ClownComponents.h"
 #include "game/core/CoreComponents.h"

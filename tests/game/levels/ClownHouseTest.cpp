@@ -8,12 +8,12 @@
 #include <glm/glm.hpp>
 #include <gtest/gtest.h>
 
-#include "engine/core/Engine.h"
 #include "engine/core/GameObject.h"
 #include "engine/nav/NavMesh.h"
 #include "engine/nav/NavMeshBuilder.h"
 #include "engine/physics/BoxCollider.h"
 #include "engine/physics/Physics.h"
+#include "engine/runtime/Engine.h"
 #include "game/GameTestSupport.h"
 #include "kit/fps/FirstPersonLook.h"
 #include "kit/fps/InteractionManager.h"

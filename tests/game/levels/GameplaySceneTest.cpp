@@ -12,9 +12,9 @@
 
 #include "engine/anim/Animator.h"
 #include "engine/audio/SoundBank.h"
-#include "engine/core/Engine.h"
 #include "engine/core/GameObject.h"
 #include "engine/render/MaterialLibrary.h"
+#include "engine/runtime/Engine.h"
 #include "engine/ui/Button.h"
 #include "engine/ui/Canvas.h"
 #include "engine/ui/CanvasGroup.h"

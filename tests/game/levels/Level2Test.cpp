@@ -7,9 +7,9 @@
 #include <glm/glm.hpp>
 #include <gtest/gtest.h>
 
-#include "engine/core/Engine.h"
 #include "engine/core/GameObject.h"
 #include "engine/physics/Collider.h"
+#include "engine/runtime/Engine.h"
 #include "game/GameTestSupport.h"
 #include "game/core/GameManager.h"
 #include "game/core/PlayerPrefs.h"

@@ -10,10 +10,10 @@
 
 #include "engine/anim/Animator.h"
 #include "engine/audio/AudioSource.h"
-#include "engine/core/Engine.h"
 #include "engine/core/GameObject.h"
 #include "engine/physics/BoxCollider.h"
 #include "engine/physics/Physics.h"
+#include "engine/runtime/Engine.h"
 #include "game/GameTestSupport.h"
 #include "game/core/PlayerPrefs.h"
 #include "game/levels/L5Script.h"

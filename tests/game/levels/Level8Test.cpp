@@ -9,12 +9,12 @@
 
 #include "engine/anim/Animator.h"
 #include "engine/audio/AudioSource.h"
-#include "engine/core/Engine.h"
 #include "engine/core/GameObject.h"
 #include "engine/nav/NavMeshAgent.h"
 #include "engine/physics/BoxCollider.h"
 #include "engine/physics/CapsuleCollider.h"
 #include "engine/physics/CharacterController.h"
+#include "engine/runtime/Engine.h"
 #include "game/GameTestSupport.h"
 #include "game/clown/ClownHandler.h"
 #include "game/clown/ClownHandler1.h"

@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "engine/core/Engine.h"
+#include "engine/runtime/Engine.h"
 #include "game/player/CollisionScript.h"
 #include "game/player/HandleTriggerCollision.h"
 #include "game/player/PlayerComponents.h"

@@ -1,7 +1,7 @@
 #include <glm/gtc/quaternion.hpp>
 #include <gtest/gtest.h>
 
-#include "engine/core/Engine.h"
+#include "engine/runtime/Engine.h"
 #include "game/player/ResetPosition.h"
 #include "support/TestSupport.h"
 

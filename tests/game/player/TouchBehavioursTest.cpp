@@ -4,11 +4,11 @@
 #include <glm/glm.hpp>
 #include <gtest/gtest.h>
 
-#include "engine/core/Engine.h"
 #include "engine/core/GameObject.h"
 #include "engine/physics/BoxCollider.h"
 #include "engine/physics/Physics.h"
 #include "engine/render/Camera.h"
+#include "engine/runtime/Engine.h"
 #include "engine/ui/UiModule.h"
 #include "game/effects/MotionBehaviours.h"
 #include "game/player/TouchBehaviours.h"

@@ -7,7 +7,7 @@
 
 #include <gtest/gtest.h>
 
-#include "engine/core/Engine.h"
+#include "engine/runtime/Engine.h"
 #include "engine/ui/UiModule.h"
 #include "sdk/ads/AdNetwork.h"
 #include "sdk/ads/AppOpenAd.h"

@@ -7,9 +7,9 @@
 
 #include <gtest/gtest.h>
 
-#include "engine/core/Engine.h"
 #include "engine/core/GameObject.h"
 #include "engine/render/Texture.h"
+#include "engine/runtime/Engine.h"
 #include "sdk/ads/AdNetwork.h"
 #include "sdk/ads/NativeAd.h"
 #include "support/TestSupport.h"

@@ -12,7 +12,7 @@
 #include <nlohmann/json.hpp>
 #include <unistd.h>
 
-#include "engine/core/Engine.h"
+#include "engine/runtime/Engine.h"
 #include "sdk/analytics/AnalyticsClient.h"
 #include "sdk/analytics/EventQueue.h"
 #include "sdk/analytics/Sha256.h"

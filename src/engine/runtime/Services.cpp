@@ -1,4 +1,4 @@
-#include "engine/services/Services.h"
+#include "engine/runtime/Services.h"
 
 namespace engine {
 

@@ -3,7 +3,7 @@
 
 #include <curl/curl.h>
 
-#include "engine/services/Web.h"
+#include "engine/net/Web.h"
 
 namespace engine {
 

@@ -1,9 +1,9 @@
-#include "engine/services/Haptics.h"
+#include "engine/device/Haptics.h"
 
 #include <algorithm>
 #include <array>
 
-#include "engine/core/Engine.h"
+#include "engine/runtime/Engine.h"
 
 namespace engine {
 

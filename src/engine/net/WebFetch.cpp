@@ -3,7 +3,7 @@
 
 #include <emscripten/fetch.h>
 
-#include "engine/services/Web.h"
+#include "engine/net/Web.h"
 
 // Web requests in a page: the browser's own fetch (emscripten's Fetch API over XMLHttpRequest).
 // The browser calls back between frames on the main thread; completions are handed to the game

@@ -12,18 +12,18 @@
 
 #include "engine/core/GameObject.h"
 #include "engine/core/Scene.h"
+#include "engine/core/Scheduler.h"
 #include "engine/core/Screen.h"
 #include "engine/input/Input.h"
 #include "engine/prefs/Prefs.h"
-#include "engine/qa/Trace.h"
-#include "engine/routine/Scheduler.h"
+#include "engine/render/UiDrawList.h"
+#include "engine/runtime/Services.h"
 #include "engine/scene/Asset.h"
 #include "engine/scene/SceneManager.h"
 #include "engine/services/Log.h"
 #include "engine/services/Random.h"
-#include "engine/services/Services.h"
+#include "engine/services/Trace.h"
 #include "engine/time/Time.h"
-#include "engine/ui/UiDrawList.h"
 
 namespace engine {
 

@@ -1,9 +1,9 @@
-#include "engine/services/Web.h"
+#include "engine/net/Web.h"
 
 #include <algorithm>
 #include <cctype>
 
-#include "engine/core/Engine.h"
+#include "engine/runtime/Engine.h"
 
 // What the desktop's transfers (WebCurl.cpp) and the page's (WebFetch.cpp) share.
 

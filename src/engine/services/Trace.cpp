@@ -1,4 +1,4 @@
-#include "engine/qa/Trace.h"
+#include "engine/services/Trace.h"
 
 #include <cerrno>
 #include <cstring>
