@@ -8,6 +8,7 @@
 
 #include <benchmark/benchmark.h>
 
+#include "engine/core/World.h"
 #include "engine/runtime/Engine.h"
 #include "engine/scene/ComponentRegistry.h"
 #include "engine/scene/EngineComponents.h"
@@ -89,11 +90,11 @@ void BM_Load5000ObjectSceneFile(benchmark::State& state) {
     // A fresh loader each time, so the file is read and parsed in every iteration.
     engine::SceneLoader loader(e, assets);
     auto doc = loader.Parse("scenes/Large.json");
-    engine::Scene* scene = e.CreateScene("Large", 0);
-    e.SetActiveScene(scene);
+    engine::Scene* scene = e.world().CreateScene("Large", 0);
+    e.world().SetActiveScene(scene);
     loader.Build(doc->root(), "scenes/Large.json", *scene);
     state.PauseTiming();
-    e.UnloadScene(*scene);
+    e.world().UnloadScene(*scene);
     state.ResumeTiming();
   }
   state.counters["objects"] = 5000;

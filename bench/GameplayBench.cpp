@@ -8,6 +8,7 @@
 #include <benchmark/benchmark.h>
 
 #include "engine/audio/SoundBank.h"
+#include "engine/core/World.h"
 #include "engine/nav/NavMeshBuilder.h"
 #include "engine/render/MaterialLibrary.h"
 #include "engine/runtime/Engine.h"
@@ -60,11 +61,11 @@ void BM_LoadGameplayScene(benchmark::State& state) {
     if (mode == 1) {
       engine::SceneLoader loader(*e, GREASEPAINT_ASSET_DIR);
       auto doc = loader.Parse("scenes/2_Gameplay.json");
-      engine::Scene* scene = e->CreateScene("2_Gameplay", 2);
-      e->SetActiveScene(scene);
+      engine::Scene* scene = e->world().CreateScene("2_Gameplay", 2);
+      e->world().SetActiveScene(scene);
       loader.Build(doc->root(), "scenes/2_Gameplay.json", *scene);
       state.PauseTiming();
-      e->UnloadScene(*scene);
+      e->world().UnloadScene(*scene);
       state.ResumeTiming();
     } else {
       e->scenes().LoadNow("2_Gameplay");

@@ -22,6 +22,7 @@
 #include "engine/render/RenderSettings.h"
 #include "engine/render/RenderSystem.h"
 #include "engine/render/Texture.h"
+#include "engine/render/UiDrawList.h"
 #include "engine/runtime/Engine.h"
 #include "engine/scene/EngineComponents.h"
 
@@ -187,7 +188,7 @@ class HouseScene {
     }
     camera_->transform().SetEulerAngles({5, 20.0f + 25.0f * std::sin(t * 0.5f), 0});
 
-    engine::UiDrawList& ui = e_.uiDrawList();
+    engine::UiDrawList& ui = e_.Singleton<engine::UiDrawList>();
     ui.Clear();
     engine::UiLayer layer;
     for (int b = 0; b < 4; ++b) {

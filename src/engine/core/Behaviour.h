@@ -92,7 +92,7 @@ class Behaviour : public Component {
   ~Behaviour() override;
 
  private:
-  friend class Engine;
+  friend class World;
   friend class GameObject;
   friend class Scheduler;
   friend struct detail::ObjectAccess;

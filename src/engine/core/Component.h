@@ -42,7 +42,7 @@ class Component : public Object {
 
  private:
   friend class GameObject;
-  friend class Engine;
+  friend class World;
   friend class Scheduler;
   GameObject* gameObject_ = nullptr;
   const char* typeName_ = "Component";

@@ -3,7 +3,10 @@
 #include <algorithm>
 
 #include "engine/core/Scene.h"
-#include "engine/runtime/Engine.h"
+#include "engine/core/Scheduler.h"
+#include "engine/core/World.h"
+#include "engine/services/Log.h"
+#include "engine/services/Trace.h"
 
 namespace engine {
 
@@ -34,42 +37,43 @@ bool Behaviour::isActiveAndEnabled() const {
 void Behaviour::SetEnabled(bool value) {
   if (enabled_ == value) return;
   enabled_ = value;
-  Engine& e = engine();
-  if (e.trace().enabled()) {
-    e.trace().Write("enabled",
+  World& w = gameObject().world();
+  if (w.trace().enabled()) {
+    w.trace().Write("enabled",
                     {{"path", gameObject().path()}, {"component", typeName()}, {"value", value}});
   }
   if (!awoken() || isDestroying() || !gameObject().activeInHierarchy()) return;
   if (value) {
-    e.EnableBehaviour(*this);
+    w.EnableBehaviour(*this);
   } else {
-    e.DisableBehaviour(*this);
+    w.DisableBehaviour(*this);
   }
 }
 
 Coroutine Behaviour::StartCoroutine(Routine routine) {
   if (!routine) return {};
   if (!gameObject().activeInHierarchy() || isDestroying()) {
-    engine().log().Warning("StartCoroutine on " + gameObject().path() + " (" + typeName() +
-                           ") refused: the object is inactive; activate it first");
+    gameObject().world().log().Warning("StartCoroutine on " + gameObject().path() + " (" +
+                                       typeName() +
+                                       ") refused: the object is inactive; activate it first");
     return {};
   }
-  return engine().scheduler().Start(*this, std::move(routine));
+  return gameObject().world().scheduler().Start(*this, std::move(routine));
 }
 
 void Behaviour::StopCoroutine(const Coroutine& routine) {
   if (routine.state() && routine.state()->host == this)
-    engine().scheduler().Stop(routine.state().get());
+    gameObject().world().scheduler().Stop(routine.state().get());
 }
 
 void Behaviour::StopAllCoroutines() {
-  engine().scheduler().StopAll(*this);
+  gameObject().world().scheduler().StopAll(*this);
 }
 
 // ---- GameObject ------------------------------------------------------------------------------
 
-GameObject::GameObject(Engine& engine, std::string name)
-    : engine_(&engine), name_(std::move(name)) {
+GameObject::GameObject(World& world, std::string name)
+    : engine_(&world.engine()), world_(&world), name_(std::move(name)) {
   auto t = std::unique_ptr<Transform>(new Transform());
   transform_ = t.get();
   t->gameObject_ = this;
@@ -94,16 +98,16 @@ std::string GameObject::path() const {
 void GameObject::SetActive(bool value) {
   if (activeSelf_ == value) return;
   activeSelf_ = value;
-  if (engine_->trace().enabled()) {
-    engine_->trace().Write("active", {{"path", path()}, {"value", value}});
+  if (world_->trace().enabled()) {
+    world_->trace().Write("active", {{"path", path()}, {"value", value}});
   }
   if (!created_ || destroying_) return;
   const Transform* p = transform_->parent();
   const bool parentActive = !p || p->gameObject().activeInHierarchy_;
   if (value && parentActive) {
-    engine_->ActivateTree(*this);
+    world_->ActivateTree(*this);
   } else if (!value && activeInHierarchy_) {
-    engine_->DeactivateTree(*this);
+    world_->DeactivateTree(*this);
   }
 }
 
@@ -114,7 +118,7 @@ Component* GameObject::AttachComponent(std::unique_ptr<Component> c, const char*
   raw->typeName_ = typeName;
   if (auto* b = dynamic_cast<Behaviour*>(raw)) b->hooks_ = hooks;
   components_.push_back(std::move(c));
-  if (created_ && activeInHierarchy_ && !destroying_) engine_->CreateComponent(*raw);
+  if (created_ && activeInHierarchy_ && !destroying_) world_->CreateComponent(*raw);
   return raw;
 }
 
@@ -129,13 +133,13 @@ void GameObject::CollectDepthFirst(std::vector<GameObject*>& out, bool activeOnl
 }
 
 GameObject* GameObject::Find(std::string_view name) {
-  return Engine::Current().Find(name);
+  return World::Current().Find(name);
 }
 GameObject* GameObject::FindWithTag(std::string_view tag) {
-  return Engine::Current().FindWithTag(tag);
+  return World::Current().FindWithTag(tag);
 }
 std::vector<GameObject*> GameObject::FindGameObjectsWithTag(std::string_view tag) {
-  return Engine::Current().FindGameObjectsWithTag(tag);
+  return World::Current().FindGameObjectsWithTag(tag);
 }
 
 // ---- Scene -----------------------------------------------------------------------------------

@@ -15,6 +15,7 @@ namespace engine {
 
 class Engine;
 class Scene;
+class World;
 namespace detail {
 struct ObjectAccess;
 }
@@ -48,6 +49,8 @@ class GameObject final : public Object {
   Transform& transform() const { return *transform_; }
   Scene* scene() const { return scene_; }
   Engine& engine() const { return *engine_; }
+  /// The object store this object lives in (engine/core/World.h); for engine modules.
+  World& world() const { return *world_; }
   /// True once Destroy was requested on this object or an ancestor.
   bool isDestroying() const { return destroying_; }
   /// Names from the scene root joined by '/', as the trace writes them.
@@ -84,11 +87,11 @@ class GameObject final : public Object {
   static std::vector<GameObject*> FindGameObjectsWithTag(std::string_view tag);
 
  private:
-  friend class Engine;
+  friend class World;
   friend class Scene;
   friend class Transform;
   friend struct detail::ObjectAccess;
-  GameObject(Engine& engine, std::string name);
+  GameObject(World& world, std::string name);
   Component* AttachComponent(std::unique_ptr<Component> c, const char* typeName,
                              const HookMask& hooks);
   void CollectDepthFirst(std::vector<GameObject*>& out, bool activeOnly) const;
@@ -96,6 +99,7 @@ class GameObject final : public Object {
   static T* FindIn(const GameObject& go);
 
   Engine* engine_;
+  World* world_;
   Scene* scene_ = nullptr;
   std::string name_;
   std::string tag_ = "Untagged";
@@ -107,7 +111,7 @@ class GameObject final : public Object {
   bool created_ = false;  // the creation pass has run for this object
   Transform* transform_ = nullptr;
   std::vector<std::unique_ptr<Component>> components_;
-  size_t slot_ = 0;  // index in the engine's object table
+  size_t slot_ = 0;  // index in the world's object table
 };
 
 namespace detail {

@@ -18,7 +18,7 @@ class Scene {
   const std::vector<GameObject*>& rootObjects() const { return roots_; }
 
  private:
-  friend class Engine;
+  friend class World;
   friend class GameObject;
   friend class Transform;
   void AddRoot(GameObject* go) { roots_.push_back(go); }

@@ -7,7 +7,8 @@
 #include "engine/core/GameObject.h"
 #include "engine/core/MathUtil.h"
 #include "engine/core/Scene.h"
-#include "engine/runtime/Engine.h"
+#include "engine/core/World.h"
+#include "engine/services/Log.h"
 
 namespace engine {
 
@@ -208,8 +209,8 @@ void Transform::SetParent(Transform* parent, bool worldPositionStays) {
   if (parent == parent_) return;
   GameObject& go = gameObject();
   if (parent && parent->IsChildOf(*this)) {
-    go.engine().log().Warning("SetParent: " + go.path() +
-                              " cannot become a child of itself or of its own descendant");
+    go.world_->log().Warning("SetParent: " + go.path() +
+                             " cannot become a child of itself or of its own descendant");
     return;
   }
   const glm::vec3 worldPos = position();
@@ -229,7 +230,7 @@ void Transform::SetParent(Transform* parent, bool worldPositionStays) {
   } else if (scene) {
     scene->AddRoot(&go);
   }
-  go.engine().MoveToScene(go, scene);
+  go.world_->MoveToScene(go, scene);
   MarkDirty();
   dirty_ = true;
   for (Transform* c : children_) c->MarkDirty();
@@ -246,7 +247,7 @@ void Transform::SetParent(Transform* parent, bool worldPositionStays) {
       SetLocalScale(worldScale);
     }
   }
-  go.engine().ApplyParentActivation(go);
+  go.world_->ApplyParentActivation(go);
 }
 
 }  // namespace engine

@@ -78,7 +78,7 @@ class Transform final : public Component {
   bool IsChildOf(const Transform& ancestor) const;
 
  private:
-  friend class Engine;
+  friend class World;
   friend class GameObject;
   friend class Scene;
   void MarkDirty();

@@ -24,6 +24,7 @@
 #include "engine/render/RenderShaders.h"
 #include "engine/render/SkinnedMeshRenderer.h"
 #include "engine/render/Texture.h"
+#include "engine/render/UiDrawList.h"
 #include "engine/runtime/Engine.h"
 
 namespace engine {
@@ -1307,7 +1308,7 @@ struct RenderSystem::Impl {
   bool uiUploaded = false;
 
   void UploadUi() {
-    const UiDrawList& list = engine->uiDrawList();
+    const UiDrawList& list = engine->Singleton<UiDrawList>();
     if (list.indices.empty()) return;
     GpuSlot& s = ui;
     if (s.gl.owner != id || !s.gl.vertexArray) {
@@ -1328,7 +1329,7 @@ struct RenderSystem::Impl {
   }
 
   void DrawUi(bool worldLayers, const glm::mat4& viewProj, int vx, int vy, int vw, int vh) {
-    const UiDrawList& list = engine->uiDrawList();
+    const UiDrawList& list = engine->Singleton<UiDrawList>();
     if (list.layers.empty() || list.indices.empty()) return;
     std::vector<const UiLayer*> layers;
     for (const UiLayer& l : list.layers) {

@@ -16,7 +16,6 @@
 #include "engine/core/Screen.h"
 #include "engine/input/Input.h"
 #include "engine/prefs/Prefs.h"
-#include "engine/render/UiDrawList.h"
 #include "engine/runtime/Services.h"
 #include "engine/scene/Asset.h"
 #include "engine/scene/SceneManager.h"
@@ -26,6 +25,8 @@
 #include "engine/time/Time.h"
 
 namespace engine {
+
+class World;
 
 /// Where engine systems (physics, tweens, animation, rendering, input) hook into the frame.
 enum class FramePhase {
@@ -88,8 +89,6 @@ class Engine {
   Random& random() { return random_; }
   Input& input() { return input_; }
   Screen& screen() { return screen_; }
-  /// What the interface draws this frame (filled in FramePhase::PreRender).
-  UiDrawList& uiDrawList() { return uiDrawList_; }
   /// Finds the object whose collider a ray meets first, for pointer events on objects; installed
   /// by the physics module. Null when nothing answers.
   std::function<GameObject*(const Ray& ray, float maxDistance)> pickCollider;
@@ -116,8 +115,8 @@ class Engine {
   GameObject* FindWithTag(std::string_view tag) const;
   std::vector<GameObject*> FindGameObjectsWithTag(std::string_view tag) const;
 
-  Scene& activeScene() { return *active_; }
-  Scene& survivingScene() { return *surviving_; }
+  Scene& activeScene();
+  Scene& survivingScene();
 
   // Frames.
   /// Runs one frame that took `realDelta` seconds of real time.
@@ -146,33 +145,12 @@ class Engine {
     return *std::static_pointer_cast<T>(it->second);
   }
 
-  // Used by the object model and the scene loader.
-  GameObject* NewObject(std::string name, Scene* scene, Transform* parent, bool live);
-  void RunCreationPass(const std::vector<GameObject*>& roots);
-  void ActivateTree(GameObject& go);
-  void DeactivateTree(GameObject& go);
-  void CreateComponent(Component& c);
-  void EnableBehaviour(Behaviour& b);
-  void DisableBehaviour(Behaviour& b);
-  void UnloadScene(Scene& scene);
-  Scene* CreateScene(std::string name, int buildIndex);
-  void SetActiveScene(Scene* scene);
-  void ProcessDestroys();
-  /// Moves an object's tree to `scene` (reparenting across scenes, surviving loads).
-  void MoveToScene(GameObject& go, Scene* scene);
-  /// After a reparent: activates or deactivates the tree to match its new parent.
-  void ApplyParentActivation(GameObject& go);
-  size_t objectCount() const { return objects_.size(); }
+  /// The object store and lifecycle (engine/core/World.h): for engine modules, never for game
+  /// code.
+  World& world() { return *world_; }
+  size_t objectCount() const;
 
  private:
-  void RunStarts();
-  void RunUpdates(std::vector<Behaviour*>& list, bool late);
-  void AddToUpdateLists(Behaviour& b);
-  void RemoveFromUpdateLists(Behaviour& b);
-  static void Compact(std::vector<Behaviour*>& list, bool late);
-  void DestroyNow(GameObject& go);
-  void DestroyComponentNow(Component& c);
-  void FreeObject(GameObject& go);
   void RunPhase(FramePhase phase);
 
   static Engine* current_;
@@ -187,21 +165,10 @@ class Engine {
   AssetRegistry assets_;
   Input input_;
   Screen screen_;
-  UiDrawList uiDrawList_;
   std::unique_ptr<Prefs> prefs_;
   std::unique_ptr<SceneManager> scenes_;
 
-  std::vector<std::unique_ptr<GameObject>> objects_;
-  std::vector<std::unique_ptr<Scene>> sceneStore_;
-  Scene* active_ = nullptr;
-  Scene* surviving_ = nullptr;
-
-  std::vector<Behaviour*> updates_;
-  std::vector<Behaviour*> lateUpdates_;
-  bool updatesDirty_ = false;
-  std::vector<Ref<Behaviour>> pendingStart_;
-  std::vector<Ref<GameObject>> destroyQueue_;
-  std::vector<Ref<Component>> componentDestroyQueue_;
+  std::unique_ptr<World> world_;
   std::vector<std::function<void()>> systems_[static_cast<size_t>(FramePhase::Count)];
 
   std::unordered_map<std::type_index, std::shared_ptr<void>> singletons_;

@@ -1,8 +1,11 @@
+#include "engine/scene/Instantiate.h"
+
 #include <unordered_map>
 
-#include "engine/runtime/Engine.h"
+#include "engine/core/World.h"
 #include "engine/scene/ComponentRegistry.h"
 #include "engine/scene/Reflect.h"
+#include "engine/services/Log.h"
 
 namespace engine {
 
@@ -10,11 +13,11 @@ namespace {
 
 using Remap = std::unordered_map<const Object*, Object*>;
 
-GameObject* CloneTree(Engine& engine, const GameObject& src, Transform* parent, Scene* scene,
+GameObject* CloneTree(World& world, const GameObject& src, Transform* parent, Scene* scene,
                       Remap& remap, std::vector<std::pair<Component*, Component*>>& pairs,
                       bool isRoot) {
   GameObject* copy =
-      engine.NewObject(isRoot ? src.name() + "(Clone)" : src.name(), scene, parent, false);
+      world.NewObject(isRoot ? src.name() + "(Clone)" : src.name(), scene, parent, false);
   copy->SetTag(src.tag());
   copy->SetLayer(src.layer());
   detail::ObjectAccess::SetActiveSelf(*copy, src.activeSelf());
@@ -28,8 +31,8 @@ GameObject* CloneTree(Engine& engine, const GameObject& src, Transform* parent, 
     if (c.get() == &src.transform() || c->isDestroying()) continue;
     const auto* reg = ComponentRegistry::Global().Find(std::type_index(typeid(*c)));
     if (!reg || !reg->create) {
-      engine.log().Warning("Instantiate: " + std::string(c->typeName()) + " on " + src.path() +
-                           " is not a registered component type and is not copied");
+      world.log().Warning("Instantiate: " + std::string(c->typeName()) + " on " + src.path() +
+                          " is not a registered component type and is not copied");
       continue;
     }
     Component* dst =
@@ -42,7 +45,7 @@ GameObject* CloneTree(Engine& engine, const GameObject& src, Transform* parent, 
   }
   for (Transform* child : src.transform().children()) {
     if (child->gameObject().isDestroying()) continue;
-    CloneTree(engine, child->gameObject(), &copy->transform(), scene, remap, pairs, false);
+    CloneTree(world, child->gameObject(), &copy->transform(), scene, remap, pairs, false);
   }
   return copy;
 }
@@ -86,10 +89,10 @@ void RemapField(void* field, const FieldType& type, const Remap& remap) {
 
 }  // namespace
 
-GameObject* Engine::Instantiate(const GameObject& original, Transform* parent) {
+GameObject* InstantiateObject(World& world, const GameObject& original, Transform* parent) {
   Remap remap;
   std::vector<std::pair<Component*, Component*>> pairs;
-  GameObject* copy = CloneTree(*this, original, parent, active_, remap, pairs, true);
+  GameObject* copy = CloneTree(world, original, parent, &world.activeScene(), remap, pairs, true);
   if (!parent) {
     copy->transform().SetLocalPosition(original.transform().position());
     copy->transform().SetLocalRotation(original.transform().rotation());
@@ -102,7 +105,7 @@ GameObject* Engine::Instantiate(const GameObject& original, Transform* parent) {
       RemapField(to[i].ptr, *to[i].type, remap);
     }
   }
-  RunCreationPass({copy});
+  world.RunCreationPass({copy});
   return copy;
 }
 

@@ -1,6 +1,8 @@
 #include "engine/scene/Reflect.h"
 
-#include "engine/runtime/Engine.h"
+#include "engine/core/Scheduler.h"
+#include "engine/core/World.h"
+#include "engine/services/Log.h"
 
 namespace engine {
 
@@ -61,9 +63,9 @@ Routine InvokeAfter(Behaviour* self, std::string op, float seconds) {
   co_await WaitForSeconds{seconds};
   const OperationInfo info = FindOperation(*self, op);
   if (!info.call || info.arg != ArgKind::None) {
-    self->engine().log().Warning("Invoke: " + std::string(self->typeName()) + " on " +
-                                 self->gameObject().path() + " has no operation '" + op +
-                                 "' without arguments; declare it in Reflect");
+    self->gameObject().world().log().Warning("Invoke: " + std::string(self->typeName()) + " on " +
+                                             self->gameObject().path() + " has no operation '" +
+                                             op + "' without arguments; declare it in Reflect");
     co_return;
   }
   info.call({});
@@ -72,15 +74,15 @@ Routine InvokeAfter(Behaviour* self, std::string op, float seconds) {
 
 void Behaviour::Invoke(std::string_view op, float seconds) {
   if (!gameObject().activeInHierarchy() || isDestroying()) {
-    engine().log().Warning("Invoke '" + std::string(op) + "' on " + gameObject().path() +
-                           " dropped: the object is inactive");
+    gameObject().world().log().Warning("Invoke '" + std::string(op) + "' on " +
+                                       gameObject().path() + " dropped: the object is inactive");
     return;
   }
-  engine().scheduler().Start(*this, InvokeAfter(this, std::string(op), seconds), true);
+  gameObject().world().scheduler().Start(*this, InvokeAfter(this, std::string(op), seconds), true);
 }
 
 void Behaviour::CancelInvoke() {
-  engine().scheduler().StopAll(*this, true);
+  gameObject().world().scheduler().StopAll(*this, true);
 }
 
 bool Behaviour::IsInvoking() const {

@@ -7,7 +7,7 @@
 
 #include "engine/core/Layers.h"
 #include "engine/core/MathUtil.h"
-#include "engine/runtime/Engine.h"
+#include "engine/core/World.h"
 #include "engine/scene/ComponentRegistry.h"
 #include "engine/scene/JsonDoc.h"
 #include "engine/scene/Reflect.h"
@@ -114,8 +114,8 @@ struct PendingEvent {
 
 class Builder {
  public:
-  Builder(Engine& engine, SceneLoader& loader, Scene& scene)
-      : engine_(engine), loader_(loader), scene_(scene) {}
+  Builder(World& world, AssetRegistry& assets, SceneLoader& loader, Scene& scene)
+      : world_(world), assets_(assets), loader_(loader), scene_(scene) {}
 
   void BuildList(const json& list, Transform* parent, GameObject* context, const std::string& file,
                  int depth, std::vector<GameObject*>* roots) {
@@ -202,7 +202,7 @@ class Builder {
       const std::string under = parent ? " (a child of '" + parent->gameObject().path() + "')" : "";
       Fail(where, "every object needs a \"name\"" + under + ", got " + ShowValue(obj));
     }
-    go = engine_.NewObject(obj.Get("name").str(), &scene_, parent, false);
+    go = world_.NewObject(obj.Get("name").str(), &scene_, parent, false);
     built_.push_back(go);
     GameObject* ctx = context ? context : nullptr;
     // A prefab file's root is its own context.
@@ -395,7 +395,7 @@ class Builder {
           Fail(where,
                "expected the name of a " + std::string(type.typeName) + ", got " + ShowValue(v));
         const std::string name = v.str();
-        auto asset = engine_.assets().Find(type.assetType, name);
+        auto asset = assets_.Find(type.assetType, name);
         if (!asset) Fail(where, "unknown " + std::string(type.typeName) + " '" + name + "'");
         type.assetSet(ptr, name, std::move(asset));
         return;
@@ -523,7 +523,8 @@ class Builder {
   std::vector<GameObject*>& built() { return built_; }
 
  private:
-  Engine& engine_;
+  World& world_;
+  AssetRegistry& assets_;
   SceneLoader& loader_;
   Scene& scene_;
   std::vector<GameObject*> built_;
@@ -535,8 +536,8 @@ class Builder {
 
 }  // namespace
 
-SceneLoader::SceneLoader(Engine& engine, std::filesystem::path assetDir)
-    : engine_(engine), assetDir_(std::move(assetDir)) {}
+SceneLoader::SceneLoader(World& world, AssetRegistry& assets, std::filesystem::path assetDir)
+    : world_(world), assets_(assets), assetDir_(std::move(assetDir)) {}
 
 std::shared_ptr<const JsonDoc> SceneLoader::Parse(const std::string& relativePath) {
   auto it = cache_.find(relativePath);
@@ -554,7 +555,7 @@ std::shared_ptr<const JsonDoc> SceneLoader::Parse(const std::string& relativePat
 }
 
 void SceneLoader::Build(const json& doc, const std::string& label, Scene& scene) {
-  Builder builder(engine_, *this, scene);
+  Builder builder(world_, assets_, *this, scene);
   std::vector<GameObject*> roots;
   try {
     if (!doc.isObject() || !doc.Has("objects")) {
@@ -570,12 +571,12 @@ void SceneLoader::Build(const json& doc, const std::string& label, Scene& scene)
   } catch (const SceneError&) {
     // Nothing was created, so no component is called: just remove what was built.
     for (GameObject* go : builder.built()) {
-      if (!go->transform().parent()) engine_.Destroy(go);
+      if (!go->transform().parent()) world_.Destroy(go);
     }
-    engine_.ProcessDestroys();
+    world_.ProcessDestroys();
     throw;
   }
-  engine_.RunCreationPass(roots);
+  world_.RunCreationPass(roots);
 }
 
 }  // namespace engine

@@ -11,7 +11,8 @@
 
 namespace engine {
 
-class Engine;
+class AssetRegistry;
+class World;
 class GameObject;
 class Scene;
 
@@ -39,7 +40,7 @@ class SceneError : public std::runtime_error {
 /// the prefab's root in prefab files ("." is that root, "/A/B" is always from the scene root).
 class SceneLoader {
  public:
-  SceneLoader(Engine& engine, std::filesystem::path assetDir);
+  SceneLoader(World& world, AssetRegistry& assets, std::filesystem::path assetDir);
 
   /// Parses a file (cached); throws SceneError when it cannot be read or is not JSON.
   std::shared_ptr<const JsonDoc> Parse(const std::string& relativePath);
@@ -50,7 +51,8 @@ class SceneLoader {
   const std::filesystem::path& assetDir() const { return assetDir_; }
 
  private:
-  Engine& engine_;
+  World& world_;
+  AssetRegistry& assets_;
   std::filesystem::path assetDir_;
   std::map<std::string, std::shared_ptr<const JsonDoc>> cache_;
 };

@@ -1,11 +1,14 @@
 #include "engine/scene/SceneManager.h"
 
-#include "engine/runtime/Engine.h"
+#include "engine/core/World.h"
+#include "engine/services/Log.h"
+#include "engine/services/Trace.h"
 
 namespace engine {
 
-SceneManager::SceneManager(Engine& engine, std::filesystem::path assetDir)
-    : engine_(engine), loader_(engine, std::move(assetDir)) {}
+SceneManager::SceneManager(World& world, AssetRegistry& assets, std::filesystem::path assetDir,
+                           std::function<void(const std::string& message)> fail)
+    : world_(world), fail_(std::move(fail)), loader_(world, assets, std::move(assetDir)) {}
 
 void SceneManager::ReadBuildList() {
   auto doc = loader_.Parse("scenes/build.json");
@@ -28,17 +31,17 @@ int SceneManager::BuildIndexOf(std::string_view name) const {
 }
 
 Scene& SceneManager::GetActiveScene() {
-  return engine_.activeScene();
+  return world_.activeScene();
 }
 
 void SceneManager::Request(std::string name, bool async, std::shared_ptr<AsyncOperation> op) {
-  if (engine_.trace().enabled()) {
-    engine_.trace().Write("scene_load", {{"name", name}, {"mode", async ? "async" : "sync"}});
+  if (world_.trace().enabled()) {
+    world_.trace().Write("scene_load", {{"name", name}, {"mode", async ? "async" : "sync"}});
   }
   if (BuildIndexOf(name) < 0) {
-    engine_.log().Error("scene '" + name +
-                        "' is not in the build list (scenes/build.json); staying in " +
-                        engine_.activeScene().name());
+    world_.log().Error("scene '" + name +
+                       "' is not in the build list (scenes/build.json); staying in " +
+                       world_.activeScene().name());
     return;
   }
   if (pending_ && pending_->name == name && pending_->async == async) return;
@@ -54,7 +57,7 @@ void SceneManager::LoadScene(std::string_view name) {
 
 void SceneManager::LoadScene(int buildIndex) {
   if (buildIndex < 0 || buildIndex >= static_cast<int>(build_.size())) {
-    engine_.log().Error("no scene has build index " + std::to_string(buildIndex));
+    world_.log().Error("no scene has build index " + std::to_string(buildIndex));
     return;
   }
   LoadScene(build_[static_cast<size_t>(buildIndex)]);
@@ -69,18 +72,18 @@ std::shared_ptr<AsyncOperation> SceneManager::LoadSceneAsync(std::string_view na
 
 std::shared_ptr<AsyncOperation> SceneManager::LoadSceneAsync(int buildIndex) {
   if (buildIndex < 0 || buildIndex >= static_cast<int>(build_.size())) {
-    engine_.log().Error("no scene has build index " + std::to_string(buildIndex));
+    world_.log().Error("no scene has build index " + std::to_string(buildIndex));
     return std::make_shared<AsyncOperation>();
   }
   return LoadSceneAsync(build_[static_cast<size_t>(buildIndex)]);
 }
 
 void SceneManager::Replace(const std::string& name, const JsonValue& doc) {
-  engine_.UnloadScene(engine_.activeScene());
-  Scene* scene = engine_.CreateScene(name, BuildIndexOf(name));
-  engine_.SetActiveScene(scene);
+  world_.UnloadScene(world_.activeScene());
+  Scene* scene = world_.CreateScene(name, BuildIndexOf(name));
+  world_.SetActiveScene(scene);
   loader_.Build(doc, "scenes/" + name + ".json", *scene);
-  if (engine_.trace().enabled()) engine_.trace().Write("scene_loaded", {{"name", name}});
+  if (world_.trace().enabled()) world_.trace().Write("scene_loaded", {{"name", name}});
 }
 
 void SceneManager::LoadNow(std::string_view name) {
@@ -112,7 +115,7 @@ void SceneManager::ApplyPending() {
     }
   } catch (const SceneError& e) {
     pending_.reset();
-    engine_.Fail(e.what());
+    fail_(e.what());
   }
 }
 

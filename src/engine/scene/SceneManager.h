@@ -1,6 +1,7 @@
 #pragma once
 
 #include <filesystem>
+#include <functional>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -10,7 +11,8 @@
 
 namespace engine {
 
-class Engine;
+class AssetRegistry;
+class World;
 class Scene;
 
 /// Progress of an asynchronous scene load: rises to 0.9 while the file is read and parsed and
@@ -39,7 +41,9 @@ class AsyncOperation {
 /// before the new scene's creation pass.
 class SceneManager {
  public:
-  SceneManager(Engine& engine, std::filesystem::path assetDir);
+  /// `fail` ends the run when a due load finds bad content (the engine's Fail).
+  SceneManager(World& world, AssetRegistry& assets, std::filesystem::path assetDir,
+               std::function<void(const std::string& message)> fail);
 
   /// Reads the build list; throws SceneError when it is missing or malformed.
   void ReadBuildList();
@@ -59,7 +63,7 @@ class SceneManager {
   /// Builds a scene from a JSON text now (tests). Throws SceneError on bad content.
   void LoadFromText(std::string_view name, std::string_view json);
 
-  /// End-of-frame step of the engine: applies a due load. Bad content ends the run (Engine::Fail).
+  /// End-of-frame step of the engine: applies a due load. Bad content ends the run (`fail`).
   void ApplyPending();
 
   SceneLoader& loader() { return loader_; }
@@ -75,7 +79,8 @@ class SceneManager {
   void Request(std::string name, bool async, std::shared_ptr<AsyncOperation> op);
   void Replace(const std::string& name, const JsonValue& doc);
 
-  Engine& engine_;
+  World& world_;
+  std::function<void(const std::string& message)> fail_;
   SceneLoader loader_;
   std::vector<std::string> build_;
   std::unique_ptr<Pending> pending_;

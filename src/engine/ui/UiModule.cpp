@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "engine/render/Camera.h"
+#include "engine/render/UiDrawList.h"
 #include "engine/runtime/Engine.h"
 #include "engine/ui/Button.h"
 #include "engine/ui/Canvas.h"
@@ -48,7 +49,8 @@ void UiModule::Install(Engine& engine, const UiSettings& settings) {
   engine.assets().Add<Font>("Default", defaultFont_);
   engine.AddSystem(FramePhase::InputFeed, [this] { FeedDrags(); });
   engine.AddSystem(FramePhase::Input, [this] { router_.Route(*engine_, *this); });
-  engine.AddSystem(FramePhase::PreRender, [this] { LayoutAndBuild(engine_->uiDrawList()); });
+  engine.AddSystem(FramePhase::PreRender,
+                   [this] { LayoutAndBuild(engine_->Singleton<UiDrawList>()); });
 }
 
 void InstallUi(Engine& engine, const UiSettings& settings) {

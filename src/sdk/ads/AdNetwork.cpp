@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "engine/render/UiDrawList.h"
 #include "engine/runtime/Engine.h"
 #include "engine/ui/Font.h"
 #include "engine/ui/TextLayout.h"
@@ -86,7 +87,7 @@ void NetworkCore::Draw() {
     if (auto ad = weak.lock(); ad && ad->ScreenRect(width, height, &rect)) boxes.push_back(rect);
   }
   if (boxes.empty() && fullScreenOnScreen == 0) return;
-  engine::UiDrawList& list = engine->uiDrawList();
+  engine::UiDrawList& list = engine->Singleton<engine::UiDrawList>();
   list.layers.emplace_back();
   engine::UiLayer& layer = list.layers.back();
   layer.sortingOrder = 1 << 20;  // over every canvas

@@ -12,6 +12,7 @@
 #include "engine/render/RenderSettings.h"
 #include "engine/render/RenderSystem.h"
 #include "engine/render/Texture.h"
+#include "engine/render/UiDrawList.h"
 #include "support/TestSupport.h"
 
 namespace engine {
@@ -347,7 +348,7 @@ TEST_F(RenderSystemTest, ParticlesDrawAsBillboardsFacingTheCamera) {
 
 TEST_F(RenderSystemTest, ScreenLayersDrawOnTopInSortingOrderAndClip) {
   Shape("Box", Flat({1, 0, 0, 1}), {0, 0, 5}, glm::vec3(4));
-  UiDrawList& ui = e_->uiDrawList();
+  UiDrawList& ui = e_->Singleton<UiDrawList>();
   const auto quad = [&](glm::vec4 rect, glm::vec4 color) {
     const auto base = static_cast<uint32_t>(ui.vertices.size());
     ui.vertices.push_back({{rect.x, rect.y}, {0, 0}, color});

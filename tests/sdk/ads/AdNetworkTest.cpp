@@ -7,6 +7,7 @@
 
 #include <gtest/gtest.h>
 
+#include "engine/render/UiDrawList.h"
 #include "engine/runtime/Engine.h"
 #include "engine/ui/UiModule.h"
 #include "sdk/ads/AdNetwork.h"
@@ -239,7 +240,7 @@ TEST(AdStandInTest, ShownBannersAndAFullScreenAdvertisementAreDrawnOverTheInterf
   engine::InstallUi(*e);
   AdNetwork& net = AdNetwork::Of(*e);
   const auto topLayer = [&]() -> const engine::UiLayer* {
-    for (const auto& l : e->uiDrawList().layers) {
+    for (const auto& l : e->Singleton<engine::UiDrawList>().layers) {
       if (l.sortingOrder == 1 << 20) return &l;
     }
     return nullptr;
@@ -256,14 +257,16 @@ TEST(AdStandInTest, ShownBannersAndAFullScreenAdvertisementAreDrawnOverTheInterf
   ASSERT_NE(layer, nullptr);
   const float top = static_cast<float>(e->screen().height);
   float highest = 0.0f;
-  for (const auto& v : e->uiDrawList().vertices) highest = std::max(highest, v.position.y);
+  for (const auto& v : e->Singleton<engine::UiDrawList>().vertices)
+    highest = std::max(highest, v.position.y);
   EXPECT_FLOAT_EQ(highest, top) << "the strip sits at the top";
-  const size_t bannerOnly = e->uiDrawList().vertices.size();
+  const size_t bannerOnly = e->Singleton<engine::UiDrawList>().vertices.size();
   rewarded->Show();
   test::StepFrames(*e, 2);
-  EXPECT_GT(e->uiDrawList().vertices.size(), bannerOnly + 4) << "the panel and its text";
+  EXPECT_GT(e->Singleton<engine::UiDrawList>().vertices.size(), bannerOnly + 4)
+      << "the panel and its text";
   test::StepFrames(*e, static_cast<int>(AdTimings::kShowSeconds * 60) + 5);
-  EXPECT_EQ(e->uiDrawList().vertices.size(), bannerOnly);
+  EXPECT_EQ(e->Singleton<engine::UiDrawList>().vertices.size(), bannerOnly);
 }
 
 }  // namespace
