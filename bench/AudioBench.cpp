@@ -8,9 +8,9 @@
 #include "engine/audio/AudioMixer.h"
 #include "engine/audio/AudioSource.h"
 #include "engine/audio/SoundBank.h"
+#include "engine/modules/EngineComponents.h"
 #include "engine/runtime/Engine.h"
 #include "engine/scene/Asset.h"
-#include "engine/scene/EngineComponents.h"
 
 namespace {
 

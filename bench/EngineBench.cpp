@@ -9,9 +9,9 @@
 #include <benchmark/benchmark.h>
 
 #include "engine/core/World.h"
+#include "engine/modules/EngineComponents.h"
 #include "engine/runtime/Engine.h"
 #include "engine/scene/ComponentRegistry.h"
-#include "engine/scene/EngineComponents.h"
 #include "engine/scene/Reflect.h"
 
 namespace {

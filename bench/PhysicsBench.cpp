@@ -4,13 +4,13 @@
 
 #include <benchmark/benchmark.h>
 
+#include "engine/modules/EngineComponents.h"
 #include "engine/physics/BoxCollider.h"
 #include "engine/physics/CharacterController.h"
 #include "engine/physics/Physics.h"
 #include "engine/physics/Rigidbody.h"
 #include "engine/physics/SphereCollider.h"
 #include "engine/runtime/Engine.h"
-#include "engine/scene/EngineComponents.h"
 
 namespace {
 

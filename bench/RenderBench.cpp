@@ -14,6 +14,7 @@
 #include <benchmark/benchmark.h>
 
 #include "engine/anim/Animator.h"
+#include "engine/modules/EngineComponents.h"
 #include "engine/platform/Platform.h"
 #include "engine/render/Camera.h"
 #include "engine/render/Light.h"
@@ -24,7 +25,6 @@
 #include "engine/render/Texture.h"
 #include "engine/render/UiDrawList.h"
 #include "engine/runtime/Engine.h"
-#include "engine/scene/EngineComponents.h"
 
 namespace {
 

@@ -5,8 +5,8 @@
 
 #include <benchmark/benchmark.h>
 
+#include "engine/modules/EngineComponents.h"
 #include "engine/runtime/Engine.h"
-#include "engine/scene/EngineComponents.h"
 #include "engine/ui/Button.h"
 #include "engine/ui/Canvas.h"
 #include "engine/ui/CanvasGroup.h"

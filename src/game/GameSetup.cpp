@@ -1,10 +1,10 @@
 #include "game/GameSetup.h"
 
+#include "engine/modules/EngineComponents.h"
 #include "engine/physics/Physics.h"
 #include "engine/render/MaterialLibrary.h"
 #include "engine/render/MeshFactory.h"
 #include "engine/runtime/Engine.h"
-#include "engine/scene/EngineComponents.h"
 #include "engine/ui/UiModule.h"
 #include "game/ads/PromotionComponents.h"
 #include "game/clown/ClownComponents.h"

@@ -1,7 +1,7 @@
 #include "support/TestSupport.h"
 
 #include "engine/core/GameObject.h"
-#include "engine/scene/EngineComponents.h"
+#include "engine/modules/EngineComponents.h"
 
 namespace test {
 

@@ -3,11 +3,11 @@
 #include "engine/anim/Animator.h"
 #include "engine/anim/HumanBone.h"
 #include "engine/core/GameObject.h"
+#include "engine/modules/EngineComponents.h"
 #include "engine/render/MaterialLibrary.h"
 #include "engine/render/MeshFactory.h"
 #include "engine/render/MeshRenderer.h"
 #include "engine/runtime/Engine.h"
-#include "engine/scene/EngineComponents.h"
 #include "engine/scene/SceneLoader.h"
 #include "support/TestSupport.h"
 

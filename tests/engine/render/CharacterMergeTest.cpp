@@ -9,6 +9,7 @@
 #include "engine/anim/RigFixture.h"
 #include "engine/core/Behaviour.h"
 #include "engine/core/GameObject.h"
+#include "engine/modules/EngineComponents.h"
 #include "engine/platform/Platform.h"
 #include "engine/render/Camera.h"
 #include "engine/render/Light.h"
@@ -18,7 +19,6 @@
 #include "engine/render/RenderSystem.h"
 #include "engine/render/Texture.h"
 #include "engine/runtime/Engine.h"
-#include "engine/scene/EngineComponents.h"
 #include "engine/scene/SceneLoader.h"
 #include "support/TestSupport.h"
 

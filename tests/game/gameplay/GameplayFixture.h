@@ -7,8 +7,8 @@
 #include <gtest/gtest.h>
 
 #include "engine/audio/SoundBank.h"
+#include "engine/modules/EngineComponents.h"
 #include "engine/runtime/Engine.h"
-#include "engine/scene/EngineComponents.h"
 #include "game/clown/ClownComponents.h"
 #include "game/core/CoreComponents.h"
 #include "game/core/GameManager.h"

@@ -5,7 +5,7 @@
 
 #include "TouchFixture.h"
 #include "engine/core/Transform.h"
-#include "engine/scene/EngineComponents.h"
+#include "engine/modules/EngineComponents.h"
 #include "kit/touch/TouchButton.h"
 #include "kit/touch/TouchJoystick.h"
 #include "kit/touch/TouchKit.h"
