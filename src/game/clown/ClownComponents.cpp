@@ -1,10 +1,12 @@
 #include "game/clown/ClownComponents.h"
 
+#include "engine/core/GameObject.h"
 #include "engine/scene/ComponentRegistry.h"
 #include "game/clown/ClownFootstepsHandler.h"
 #include "game/clown/ClownHandler.h"
 #include "game/clown/ClownHandler1.h"
 #include "game/clown/FollowPlayer.h"
+#include "game/gameplay/Game_Controller.h"
 
 namespace game {
 
@@ -14,6 +16,11 @@ void RegisterClownComponents() {
   r.Register<ClownHandler1>("ClownHandler1");
   r.Register<FollowPlayer>("FollowPlayer");
   r.Register<ClownFootstepsHandler>("ClownFootstepsHandler");
+  Game_Controller::startPatrol = [](engine::GameObject& clown) {
+    auto* patrol = clown.GetComponent<ClownHandler>();
+    if (patrol) patrol->SetEnabled(true);
+    return patrol != nullptr;
+  };
 }
 
 }  // namespace game

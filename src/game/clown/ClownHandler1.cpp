@@ -8,9 +8,10 @@
 #include "engine/runtime/Engine.h"
 #include "engine/scene/Reflect.h"
 #include "game/core/GameManager.h"
-#include "game/levels/L8Script.h"
 
 namespace game {
+
+void (*ClownHandler1::hideFriend)() = nullptr;
 
 namespace {
 
@@ -64,9 +65,7 @@ engine::Routine ClownHandler1::PlayBlowSound() {
   if (onetimeSound) co_return;
   onetimeSound = true;
   GameManager::Instance().gameover = true;
-  if (L8Script* director = L8Script::Static.get(); director && director->kid) {
-    director->kid->gameObject().SetActive(false);
-  }
+  if (hideFriend) hideFriend();
   TakeTheControls();
   co_await engine::WaitForSeconds{0.5f};
   Blow();

@@ -23,6 +23,10 @@ class ClownHandler1 final : public CatchingClown {
   bool chasing() const { return onetime; }
   bool caught() const { return once; }
 
+  /// Hides the friend when the catch begins; filled in by RegisterLevelComponents (level 8's
+  /// director holds the friend).
+  static void (*hideFriend)();
+
  private:
   engine::Routine PlayBlowSound();
 

@@ -6,13 +6,14 @@
 #include "engine/nav/NavMeshBuilder.h"
 #include "engine/runtime/Engine.h"
 #include "engine/scene/Reflect.h"
-#include "game/clown/ClownHandler.h"
 #include "game/core/PlayerPrefs.h"
 #include "game/gameplay/GamePlayScript.h"
-#include "game/levels/L1Script.h"
 #include "kit/fps/FirstPersonLook.h"
 
 namespace game {
+
+bool (*Game_Controller::startPatrol)(engine::GameObject& clown) = nullptr;
+engine::Routine (*Game_Controller::windowTask)() = nullptr;
 
 engine::Ref<Game_Controller> Game_Controller::Static;
 
@@ -153,9 +154,7 @@ void Game_Controller::LevelsSetting() {
       } else {
         engine().log().Warning(clown->path() + ": the clown has no NavMeshAgent to hunt with");
       }
-      if (auto* patrol = clown->GetComponent<ClownHandler>()) {
-        patrol->SetEnabled(true);
-      } else {
+      if (!startPatrol || !startPatrol(*clown)) {
         engine().log().Warning(clown->path() + ": the clown has no ClownHandler to hunt with");
       }
     }
@@ -169,7 +168,7 @@ void Game_Controller::Drag() {
     gameplay->StartCoroutine(gameplay->FadeCanvasGroup(gameplay->textBg, 1.0f, 0.0f, 1.0f));
   }
   // Then the window prompt, run as a routine of the level set-up: 3 s, then the window is armed.
-  if (L1Script* director = L1Script::Static.get()) StartCoroutine(director->ActiveWindow());
+  if (windowTask) StartCoroutine(windowTask());
 }
 
 }  // namespace game

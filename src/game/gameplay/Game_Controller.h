@@ -60,6 +60,12 @@ class Game_Controller final : public engine::Behaviour {  // NOLINT(readability-
   /// drag, and every drag in another level, does nothing.
   void Drag();
 
+  /// What the controller asks of the folders above it, filled in when they register their
+  /// components: the clown's patrol, switched on when the clown hunts (false: `clown` has none;
+  /// RegisterClownComponents), and level 1's window task (RegisterLevelComponents).
+  static bool (*startPatrol)(engine::GameObject& clown);
+  static engine::Routine (*windowTask)();
+
  private:
   /// The entry of a per-level array for `level`, or null with a warning naming `field`.
   engine::GameObject* Slot(const std::vector<engine::Ref<engine::GameObject>>& list,

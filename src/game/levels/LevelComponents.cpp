@@ -1,6 +1,10 @@
 #include "game/levels/LevelComponents.h"
 
+#include "engine/anim/Animator.h"
+#include "engine/core/GameObject.h"
 #include "engine/scene/ComponentRegistry.h"
+#include "game/clown/ClownHandler1.h"
+#include "game/gameplay/Game_Controller.h"
 #include "game/levels/L10Collider.h"
 #include "game/levels/L10Script.h"
 #include "game/levels/L1Collider.h"
@@ -40,6 +44,15 @@ void RegisterLevelComponents() {
   r.Register<L10Collider>("L10Collider");
   r.Register<L10Script>("L10Script");
   r.Register<WindowHandler>("WindowHandler");
+  Game_Controller::windowTask = []() -> engine::Routine {
+    L1Script* director = L1Script::Static.get();
+    return director ? director->ActiveWindow() : engine::Routine{};
+  };
+  ClownHandler1::hideFriend = [] {
+    if (L8Script* director = L8Script::Static.get(); director && director->kid) {
+      director->kid->gameObject().SetActive(false);
+    }
+  };
 }
 
 }  // namespace game
