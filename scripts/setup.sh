@@ -5,7 +5,7 @@
 set -euo pipefail
 
 GREASEPAINT_PACKAGES=(
-  build-essential cmake pkg-config git clang-format clang-tidy
+  build-essential cmake pkg-config git clang-format clang-tidy python3
   libsdl2-dev libgl-dev libgles-dev libegl-dev libgl1-mesa-dri libegl-mesa0
   nlohmann-json3-dev libglm-dev libstb-dev
   libbullet-dev librecast-dev libcurl4-openssl-dev
