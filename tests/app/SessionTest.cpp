@@ -11,6 +11,7 @@
 
 #include "app/App.h"
 #include "engine/runtime/Engine.h"
+#include "support/TraceEvents.h"
 
 namespace {
 
@@ -37,7 +38,7 @@ TEST(Session, APreferenceWriteThatFailsInPlayIsOneWarningInTheLogAndTheTrace) {
     for (int i = 0; i < 120 && session.Frame(); ++i) {
     }
     engine::Engine& e = *session.engine();
-    const auto logs = e.trace().CapturedEvents("log");
+    const auto logs = test::CapturedEvents(e.trace(), "log");
     const auto failures = std::count_if(logs.begin(), logs.end(), [](const auto& l) {
       return l["msg"].template get<std::string>().find("prefs: could not save") !=
              std::string::npos;

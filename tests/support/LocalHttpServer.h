@@ -2,6 +2,7 @@
 
 #include <atomic>
 #include <chrono>
+#include <condition_variable>
 #include <map>
 #include <mutex>
 #include <string>
@@ -56,6 +57,13 @@ class LocalHttpServer {
     std::lock_guard<std::mutex> lock(mutex_);
     return hits_[path];
   }
+  /// Waits (a bounded real-time wait) until `path` has had at least `count` requests: a request
+  /// the game has sent may still be on its way to this server's thread. False if it never came.
+  bool WaitForHits(const std::string& path, int count,
+                   std::chrono::milliseconds limit = std::chrono::seconds(10)) {
+    std::unique_lock<std::mutex> lock(mutex_);
+    return hit_.wait_for(lock, limit, [&] { return hits_[path] >= count; });
+  }
   /// The bodies and the request lines with headers each request to `path` carried, in order.
   std::vector<std::string> Bodies(const std::string& path) {
     std::lock_guard<std::mutex> lock(mutex_);
@@ -99,6 +107,7 @@ class LocalHttpServer {
       {
         std::lock_guard<std::mutex> lock(mutex_);
         ++hits_[path];
+        hit_.notify_all();
         if (headEnd != std::string::npos) {
           heads_[path].push_back(request.substr(0, headEnd));
           bodies_[path].push_back(request.substr(headEnd + 4));
@@ -124,6 +133,7 @@ class LocalHttpServer {
   std::atomic<bool> stop_{false};
   std::thread thread_;
   std::mutex mutex_;
+  std::condition_variable hit_;
   std::map<std::string, Answer> answers_;
   std::map<std::string, int> hits_;
   std::map<std::string, std::vector<std::string>> bodies_;

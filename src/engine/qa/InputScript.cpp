@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <fstream>
+#include <optional>
 #include <sstream>
 
 #include "engine/input/Input.h"
@@ -17,8 +18,8 @@ constexpr double kTolerance = 1e-7;
 constexpr std::streamsize kMaxScriptBytes = 16 << 20;
 constexpr double kMaxSeconds = 86'400.0;
 
-bool IsSeconds(const nlohmann::json& v) {
-  return v.is_number() && v.get<double>() >= 0.0 && v.get<double>() <= kMaxSeconds;
+bool IsSeconds(const Value& v) {
+  return v.isNumber() && v.asNumber() >= 0.0 && v.asNumber() <= kMaxSeconds;
 }
 }  // namespace
 
@@ -54,41 +55,41 @@ bool InputScript::Parse(const std::string& text, const std::string& label, std::
     const auto first = raw.find_first_not_of(" \t\r");
     if (first == std::string::npos) continue;
     const std::string where = label + ":" + std::to_string(number) + ": ";
-    nlohmann::json j;
-    try {
-      j = nlohmann::json::parse(raw);
-    } catch (const nlohmann::json::exception&) {  // malformed, or a number beyond a double
+    std::optional<Value> parsed = Value::Parse(raw);
+    if (!parsed) {  // malformed, or a number beyond a double
       *error = where + "not a JSON object: " + raw.substr(first, 60);
       return false;
     }
-    if (!j.is_object()) {
+    Value j = std::move(*parsed);
+    if (!j.isObject()) {
       *error = where + "each line is one JSON object";
       return false;
     }
-    const bool waits = j.contains("when") || j.contains("after");
-    if (waits && j.contains("at")) {
+    // Keys in byte order, as the trace has always written a line's fields.
+    j.SortKeys();
+    const bool waits = j.Has("when") || j.Has("after");
+    if (waits && j.Has("at")) {
       *error =
           where + "\"at\" is a time, \"when\" and \"after\" wait for the line before: not both";
       return false;
     }
-    if (!waits && (!j.contains("at") || !IsSeconds(j["at"]))) {
+    if (!waits && (!j.Has("at") || !IsSeconds(j.Get("at")))) {
       *error = where + "needs \"at\": seconds of real time (a number from 0 to 86400)";
       return false;
     }
-    if (j.contains("after") && !IsSeconds(j["after"])) {
+    if (j.Has("after") && !IsSeconds(j.Get("after"))) {
       *error = where + "\"after\" is seconds (a number from 0 to 86400)";
       return false;
     }
-    if (j.contains("when") &&
-        (!j["when"].is_object() || !j["when"].contains("ev") || !j["when"]["ev"].is_string())) {
+    if (j.Has("when") && (!j.Get("when").isObject() || !j.Get("when").Get("ev").isString())) {
       *error = where + "\"when\" is the trace event to wait for: {\"ev\": name, field: value, …}";
       return false;
     }
-    if (!j.contains("do") || !j["do"].is_string()) {
+    if (!j.Get("do").isString()) {
       *error = where + "needs \"do\": the action";
       return false;
     }
-    const std::string action = j["do"].get<std::string>();
+    const std::string action = j.Get("do").asString();
     auto it = actions_.find(action);
     if (it == actions_.end()) {
       std::string known;
@@ -97,12 +98,12 @@ bool InputScript::Parse(const std::string& text, const std::string& label, std::
       return false;
     }
     double hold = kDefaultHold;
-    if (j.contains("for")) {
-      if (!IsSeconds(j["for"])) {
+    if (j.Has("for")) {
+      if (!IsSeconds(j.Get("for"))) {
         *error = where + "\"for\" is seconds (a number from 0 to 86400)";
         return false;
       }
-      hold = j["for"].get<double>();
+      hold = j.Get("for").asNumber();
     }
     if (it->second.validate) {
       const std::string problem = it->second.validate(j);
@@ -112,10 +113,11 @@ bool InputScript::Parse(const std::string& text, const std::string& label, std::
       }
     }
     if (waits) {
-      const double after = j.contains("after") ? j["after"].get<double>() : 0.0;
+      const double after = j.Get("after").asNumber();  // 0 when absent
       waiting_.push_back({after, hold, std::move(j), &it->second});
     } else {
-      lines_.push_back({j["at"].get<double>(), hold, std::move(j), &it->second});
+      const double at = j.Get("at").asNumber();
+      lines_.push_back({at, hold, std::move(j), &it->second});
     }
   }
   ArmNextWaiting(0.0);
@@ -137,14 +139,13 @@ void InputScript::Apply(Engine& engine, double realTime) {
   if (!listening_ && !waiting_.empty()) {
     listening_ = true;
     std::weak_ptr<Waits> weak = waits_;
-    engine.trace().AddListener([weak, &engine](std::string_view ev, const Trace::Fields& fields) {
+    engine.trace().AddListener([weak, &engine](std::string_view, const Trace::Fields& fields) {
       auto w = weak.lock();
-      if (!w || w->want.is_null() || w->seen) return;
-      for (auto it = w->want.begin(); it != w->want.end(); ++it) {
-        const auto has = fields.find(it.key());
-        if (has == fields.end() || *has != *it) return;
+      if (!w || w->want.isNull() || w->seen) return;
+      for (const auto& [key, value] : w->want.members()) {
+        const Value* has = fields.Find(key);
+        if (!has || !(*has == value)) return;
       }
-      (void)ev;
       w->seen = true;
       w->seenAt = engine.time().realtimeSinceStartup();
     });
@@ -154,7 +155,7 @@ void InputScript::Apply(Engine& engine, double realTime) {
   }
   while (nextWaiting_ < waiting_.size()) {
     const Line& line = waiting_[nextWaiting_];
-    const bool wantsEvent = line.fields.contains("when");
+    const bool wantsEvent = line.fields.Has("when");
     if (wantsEvent && !waits_->seen) break;
     const double from = wantsEvent ? waits_->seenAt : lastRan_;
     if (from + line.at > realTime + kTolerance) break;
@@ -167,44 +168,36 @@ void InputScript::Apply(Engine& engine, double realTime) {
 
 void InputScript::ArmNextWaiting(double realTime) {
   waits_->want = nullptr;
-  if (nextWaiting_ < waiting_.size() && waiting_[nextWaiting_].fields.contains("when")) {
-    // Kept as the trace's own kind of value, so that fields compare like with like.
-    waits_->want = nlohmann::ordered_json::parse(waiting_[nextWaiting_].fields["when"].dump());
-  }
+  if (nextWaiting_ < waiting_.size()) waits_->want = waiting_[nextWaiting_].fields.Get("when");
   waits_->seen = false;
   waits_->seenAt = realTime;
 }
 
 void InputScript::Run(Engine& engine, const Line& line, double realTime) {
-  if (engine.trace().enabled()) {
-    Trace::Fields f = Trace::Fields::object();
-    for (auto it = line.fields.begin(); it != line.fields.end(); ++it) f[it.key()] = it.value();
-    engine.trace().Write("input", f);
-  }
+  if (engine.trace().enabled()) engine.trace().Write("input", line.fields);
   if (line.action->begin) line.action->begin(engine, line.fields);
   if (line.action->end) holds_.push_back({realTime + line.hold, &line});
 }
 
 void RegisterEngineInputActions(InputScript& script) {
   InputScript::Action key;
-  key.validate = [](const nlohmann::json& j) -> std::string {
-    if (!j.contains("key") || !j["key"].is_string())
-      return "needs \"key\": a key name such as \"Escape\"";
-    if (KeyFromName(j["key"].get<std::string>()) == Key::Unknown) {
-      return "unknown key '" + j["key"].get<std::string>() + "'";
+  key.validate = [](const Value& j) -> std::string {
+    if (!j.Get("key").isString()) return "needs \"key\": a key name such as \"Escape\"";
+    if (KeyFromName(j.Get("key").asString()) == Key::Unknown) {
+      return "unknown key '" + j.Get("key").asString() + "'";
     }
     return {};
   };
-  key.begin = [](Engine& e, const nlohmann::json& j) {
-    e.input().SetScriptedKey(KeyFromName(j["key"].get<std::string>()), true);
+  key.begin = [](Engine& e, const Value& j) {
+    e.input().SetScriptedKey(KeyFromName(j.Get("key").asString()), true);
   };
-  key.end = [](Engine& e, const nlohmann::json& j) {
-    e.input().SetScriptedKey(KeyFromName(j["key"].get<std::string>()), false);
+  key.end = [](Engine& e, const Value& j) {
+    e.input().SetScriptedKey(KeyFromName(j.Get("key").asString()), false);
   };
   script.RegisterAction("key", std::move(key));
 
   InputScript::Action quit;
-  quit.begin = [](Engine& e, const nlohmann::json&) { e.Quit(); };
+  quit.begin = [](Engine& e, const Value&) { e.Quit(); };
   script.RegisterAction("quit", std::move(quit));
 }
 

@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include <nlohmann/json.hpp>
+#include "engine/services/Value.h"
 
 namespace engine {
 
@@ -23,13 +23,16 @@ class Engine;
 /// with "when", after the event). Timed and waiting lines mix: "at" lines keep their times.
 class InputScript {
  public:
+  /// A line's fields reach the actions as an object of engine::Value with its keys in byte
+  /// order (as the trace's `input` events show them), at one address for the line's life (a key
+  /// for the state of a hold).
   struct Action {
     /// Checks a line's fields; returns an empty string when they are fine, else what is wrong.
-    std::function<std::string(const nlohmann::json& line)> validate;
+    std::function<std::string(const Value& line)> validate;
     /// Applies the line at its time; `hold` is its "for" (seconds, default 0.1).
-    std::function<void(Engine& engine, const nlohmann::json& line)> begin;
+    std::function<void(Engine& engine, const Value& line)> begin;
     /// Ends a hold (releases a key or button); may be empty.
-    std::function<void(Engine& engine, const nlohmann::json& line)> end;
+    std::function<void(Engine& engine, const Value& line)> end;
   };
 
   void RegisterAction(const std::string& name, Action action) {
@@ -54,7 +57,7 @@ class InputScript {
   struct Line {
     double at;
     double hold;
-    nlohmann::json fields;
+    Value fields;
     const Action* action;
   };
   struct Hold {
@@ -64,9 +67,9 @@ class InputScript {
   /// What the waiting lines listen for, shared with the trace's listener (which may outlive
   /// the script: it then finds nothing to do).
   struct Waits {
-    nlohmann::ordered_json want;  // the "when" of the line now waiting; null: it waits for none
-    bool seen = false;            // its event was written
-    double seenAt = 0.0;          // the real time it was
+    Value want;           // the "when" of the line now waiting; null: it waits for none
+    bool seen = false;    // its event was written
+    double seenAt = 0.0;  // the real time it was
   };
   void Run(Engine& engine, const Line& line, double realTime);
   void ArmNextWaiting(double realTime);

@@ -24,17 +24,14 @@ bool Trace::Open(const std::filesystem::path& file, std::string* error) {
 
 void Trace::Write(std::string_view ev, const Fields& fields) {
   if (!enabled()) return;
-  Fields line = Fields::object();
-  line["frame"] = time_ ? time_->frameCount() : 0;
-  line["t"] = time_ ? time_->time() : 0.0;
-  line["rt"] = time_ ? time_->realtimeSinceStartup() : 0.0;
-  line["ev"] = ev;
-  if (fields.is_object()) {
-    for (auto it = fields.begin(); it != fields.end(); ++it) line[it.key()] = it.value();
-  }
+  Value line = {{"frame", time_ ? time_->frameCount() : 0},
+                {"t", time_ ? time_->time() : 0.0},
+                {"rt", time_ ? time_->realtimeSinceStartup() : 0.0},
+                {"ev", ev}};
+  for (const auto& [key, value] : fields.members()) line.Set(key, value);
   for (const Listener& listen : listeners_) listen(ev, line);
   if (!file_ && !capture_ && !sink_) return;
-  std::string text = line.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace);
+  std::string text = line.Dump();
   if (file_) {
     std::fwrite(text.data(), 1, text.size(), file_);
     std::fputc('\n', file_);
@@ -45,15 +42,6 @@ void Trace::Write(std::string_view ev, const Fields& fields) {
 
 void Trace::Flush() {
   if (file_) std::fflush(file_);
-}
-
-std::vector<nlohmann::json> Trace::CapturedEvents(std::string_view ev) const {
-  std::vector<nlohmann::json> out;
-  for (const std::string& line : captured_) {
-    nlohmann::json j = nlohmann::json::parse(line);
-    if (ev.empty() || j["ev"] == ev) out.push_back(std::move(j));
-  }
-  return out;
 }
 
 }  // namespace engine

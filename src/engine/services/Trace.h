@@ -7,7 +7,7 @@
 #include <string_view>
 #include <vector>
 
-#include <nlohmann/json.hpp>
+#include "engine/services/Value.h"
 
 namespace engine {
 
@@ -18,7 +18,8 @@ class Time;
 /// opened, capture is switched on (tests read captured lines) or a sink is set.
 class Trace {
  public:
-  using Fields = nlohmann::ordered_json;
+  /// An event's fields: an object of engine::Value, written in the order given.
+  using Fields = Value;
 
   Trace() = default;
   ~Trace();
@@ -37,13 +38,13 @@ class Trace {
   void BindClock(const Time* time) { time_ = time; }
 
   bool enabled() const { return file_ != nullptr || capture_ || sink_ || !listeners_.empty(); }
-  /// Appends one event; `fields` must be an object (or null for none).
-  void Write(std::string_view ev, const Fields& fields = Fields::object());
+  /// Appends one event; `fields` must be an object (or null for none). A field named like one
+  /// of the first four takes its place.
+  void Write(std::string_view ev, const Fields& fields = {});
   void Flush();
 
+  /// The lines written while capture is on (tests parse them: test::CapturedEvents).
   const std::vector<std::string>& captured() const { return captured_; }
-  /// Captured events parsed back, for tests.
-  std::vector<nlohmann::json> CapturedEvents(std::string_view ev = {}) const;
   void ClearCaptured() { captured_.clear(); }
 
  private:

@@ -14,25 +14,25 @@ namespace engine {
 
 namespace {
 
-std::string NeedsTarget(const nlohmann::json& j) {
-  if (!j.contains("target") || !j["target"].is_string() || j["target"].get<std::string>().empty()) {
+std::string NeedsTarget(const Value& j) {
+  if (!j.Get("target").isString() || j.Get("target").asString().empty()) {
     return "needs \"target\": the object name (or path) of the UI element";
   }
   return {};
 }
 
-bool IsPoint(const nlohmann::json& j, const char* key) {
-  if (!j.contains(key) || !j[key].is_array() || j[key].size() != 2) return false;
-  return j[key][0].is_number() && j[key][1].is_number();
+bool IsPoint(const Value& j, const char* key) {
+  const Value& p = j.Get(key);
+  return p.isArray() && p.size() == 2 && p[0].isNumber() && p[1].isNumber();
 }
 
-glm::vec2 Point(const nlohmann::json& p) {
-  return {p[0].get<float>(), p[1].get<float>()};
+glm::vec2 Point(const Value& p) {
+  return {p[0].asFloat(), p[1].asFloat()};
 }
 
 /// Scripted fingers of running clicks, by script line.
 struct ClickFingers {
-  std::map<const nlohmann::json*, std::pair<int, glm::vec2>> byLine;
+  std::map<const Value*, std::pair<int, glm::vec2>> byLine;
 };
 
 }  // namespace
@@ -40,9 +40,9 @@ struct ClickFingers {
 void RegisterUiInputActions(InputScript& script) {
   InputScript::Action click;
   click.validate = NeedsTarget;
-  click.begin = [](Engine& e, const nlohmann::json& j) {
+  click.begin = [](Engine& e, const Value& j) {
     UiModule& ui = e.Singleton<UiModule>();
-    const std::string target = j["target"].get<std::string>();
+    const std::string target = j.Get("target").asString();
     ui.Layout();
     Button* b = ui.FindButton(target);
     RectTransform* rt = b ? b->GetComponent<RectTransform>() : nullptr;
@@ -56,7 +56,7 @@ void RegisterUiInputActions(InputScript& script) {
     e.Singleton<ClickFingers>().byLine[&j] = {finger, at};
     e.input().SetFinger(finger, at, true);
   };
-  click.end = [](Engine& e, const nlohmann::json& j) {
+  click.end = [](Engine& e, const Value& j) {
     auto& fingers = e.Singleton<ClickFingers>().byLine;
     auto it = fingers.find(&j);
     if (it == fingers.end()) return;
@@ -66,31 +66,31 @@ void RegisterUiInputActions(InputScript& script) {
   script.RegisterAction("click", std::move(click));
 
   InputScript::Action drag;
-  drag.validate = [](const nlohmann::json& j) -> std::string {
+  drag.validate = [](const Value& j) -> std::string {
     if (!IsPoint(j, "from")) return "needs \"from\": [x, y] in screen pixels";
     if (!IsPoint(j, "to")) return "needs \"to\": [x, y] in screen pixels";
     return {};
   };
-  drag.begin = [](Engine& e, const nlohmann::json& j) {
-    const double seconds = j.contains("for") ? j["for"].get<double>() : 0.1;
-    e.Singleton<UiModule>().BeginDrag(&j, Point(j["from"]), Point(j["to"]), seconds);
+  drag.begin = [](Engine& e, const Value& j) {
+    const double seconds = j.Has("for") ? j.Get("for").asNumber() : 0.1;
+    e.Singleton<UiModule>().BeginDrag(&j, Point(j.Get("from")), Point(j.Get("to")), seconds);
   };
-  drag.end = [](Engine& e, const nlohmann::json& j) { e.Singleton<UiModule>().EndDrag(&j); };
+  drag.end = [](Engine& e, const Value& j) { e.Singleton<UiModule>().EndDrag(&j); };
   script.RegisterAction("drag", std::move(drag));
 
   InputScript::Action slider;
-  slider.validate = [](const nlohmann::json& j) -> std::string {
+  slider.validate = [](const Value& j) -> std::string {
     std::string problem = NeedsTarget(j);
     if (!problem.empty()) return problem;
-    if (!j.contains("value") || !j["value"].is_number()) return "needs \"value\": a number";
+    if (!j.Get("value").isNumber()) return "needs \"value\": a number";
     return {};
   };
-  slider.begin = [](Engine& e, const nlohmann::json& j) {
+  slider.begin = [](Engine& e, const Value& j) {
     UiModule& ui = e.Singleton<UiModule>();
-    const std::string target = j["target"].get<std::string>();
+    const std::string target = j.Get("target").asString();
     ui.Layout();
     if (Slider* s = ui.FindSlider(target)) {
-      s->SetValue(j["value"].get<float>());
+      s->SetValue(j.Get("value").asFloat());
     } else {
       e.log().Warning("slider: no active slider named '" + target + "' on a shown canvas");
     }

@@ -11,9 +11,9 @@ namespace game::bot {
 BotInput::BotInput(engine::Engine& engine) : engine_(engine) {}
 BotInput::~BotInput() = default;
 
-void BotInput::Give(nlohmann::json line) {
+void BotInput::Give(engine::Value line) {
   const double now = engine_.time().realtimeSinceStartup();
-  line["at"] = now;
+  line.Set("at", now);
   // One short script per line: its own hold bookkeeping ends the line's "for" on time, and the
   // actions are the very ones a QA script registers.
   auto script = std::make_unique<engine::InputScript>();
@@ -22,7 +22,7 @@ void BotInput::Give(nlohmann::json line) {
   kit::touch::RegisterTouchInputActions(*script);
   kit::fps::RegisterFpsInputActions(*script);
   std::string error;
-  if (!script->Parse(line.dump(), "autoplay", &error)) {
+  if (!script->Parse(line.Dump(), "autoplay", &error)) {
     engine_.log().Error("autoplay: " + error);
     return;
   }

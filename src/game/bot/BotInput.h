@@ -4,7 +4,7 @@
 #include <string>
 #include <vector>
 
-#include <nlohmann/json.hpp>
+#include "engine/services/Value.h"
 
 namespace engine {
 class Engine;
@@ -25,7 +25,7 @@ class BotInput {
   BotInput& operator=(const BotInput&) = delete;
 
   /// Applies `line` now; a line the actions refuse is a programmer mistake, logged as an error.
-  void Give(nlohmann::json line);
+  void Give(engine::Value line);
   /// Ends holds whose time is over ("for" of a button, axis, key or drag); called at the start of
   /// each frame before the bot decides.
   void Update();

@@ -229,7 +229,7 @@ Step Pause(double seconds) {
           }};
 }
 
-Step Give(std::string what, nlohmann::json line) {
+Step Give(std::string what, engine::Value line) {
   return {std::move(what), [line = std::move(line)](BotContext& c) {
             c.input.Give(line);
             return StepStatus::Done;

@@ -5,7 +5,8 @@
 #include <vector>
 
 #include <glm/glm.hpp>
-#include <nlohmann/json.hpp>
+
+#include "engine/services/Value.h"
 
 namespace engine {
 class Engine;
@@ -53,7 +54,7 @@ Step WaitFor(const std::string& what, std::function<bool(engine::Engine&)> condi
 /// Done after `seconds` of real time.
 Step Pause(double seconds);
 /// Gives one input line and is done.
-Step Give(std::string what, nlohmann::json line);
+Step Give(std::string what, engine::Value line);
 
 /// Options of a leg.
 struct LegOptions {

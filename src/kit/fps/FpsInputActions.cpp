@@ -44,8 +44,8 @@ std::string Where(const glm::vec3& p) {
   return buf;
 }
 
-std::string NeedsTarget(const nlohmann::json& j) {
-  if (!j.contains("target") || !j["target"].is_string() || j["target"].get<std::string>().empty()) {
+std::string NeedsTarget(const engine::Value& j) {
+  if (!j.Get("target").isString() || j.Get("target").asString().empty()) {
     return "needs \"target\": the name (or path) of an object in the scene";
   }
   return {};
@@ -150,10 +150,10 @@ struct WalkBot {
     touch::VirtualInput::Of(e).ReleaseSource(source);
   }
 
-  void Begin(engine::Engine& e, const nlohmann::json& j) {
+  void Begin(engine::Engine& e, const engine::Value& j) {
     Install(e);
     if (active) Stop(e);
-    targetName = j["target"].get<std::string>();
+    targetName = j.Get("target").asString();
     engine::GameObject* goal = FindInputTarget(e, targetName);
     if (!goal) {
       e.log().Warning("walk: no active object named '" + targetName + "'");
@@ -182,7 +182,7 @@ struct WalkBot {
     float length = 0.0f;
     for (size_t i = 1; i < corners.size(); ++i) length += glm::length(corners[i] - corners[i - 1]);
     const float walkSpeed = std::max(controller->speed, 0.1f);
-    timeout = j.contains("timeout") ? j["timeout"].get<float>() : 5.0f + 3.0f * length / walkSpeed;
+    timeout = j.Has("timeout") ? j.Get("timeout").asFloat() : 5.0f + 3.0f * length / walkSpeed;
     elapsed = 0.0f;
     active = true;
   }
@@ -267,8 +267,8 @@ struct WalkBot {
 void RegisterFpsInputActions(engine::InputScript& script) {
   engine::InputScript::Action aim;
   aim.validate = NeedsTarget;
-  aim.begin = [](engine::Engine& e, const nlohmann::json& j) {
-    const std::string name = j["target"].get<std::string>();
+  aim.begin = [](engine::Engine& e, const engine::Value& j) {
+    const std::string name = j.Get("target").asString();
     engine::GameObject* goal = FindInputTarget(e, name);
     if (!goal) {
       e.log().Warning("aim: no active object named '" + name + "'");
@@ -293,15 +293,15 @@ void RegisterFpsInputActions(engine::InputScript& script) {
   script.RegisterAction("aim", std::move(aim));
 
   engine::InputScript::Action walk;
-  walk.validate = [](const nlohmann::json& j) -> std::string {
+  walk.validate = [](const engine::Value& j) -> std::string {
     std::string problem = NeedsTarget(j);
     if (!problem.empty()) return problem;
-    if (j.contains("timeout") && (!j["timeout"].is_number() || j["timeout"].get<double>() <= 0)) {
+    if (j.Has("timeout") && (!j.Get("timeout").isNumber() || j.Get("timeout").asNumber() <= 0)) {
       return "\"timeout\" is seconds (a number > 0)";
     }
     return {};
   };
-  walk.begin = [](engine::Engine& e, const nlohmann::json& j) {
+  walk.begin = [](engine::Engine& e, const engine::Value& j) {
     e.Singleton<WalkBot>().Begin(e, j);
   };
   script.RegisterAction("walk", std::move(walk));

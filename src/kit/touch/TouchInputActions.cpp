@@ -18,11 +18,11 @@ constexpr const char* kAxes[] = {VirtualInput::kHorizontal, VirtualInput::kVerti
 
 /// Checks that "name" is one of `names`; an empty string when it is.
 template <size_t N>
-std::string NeedsName(const nlohmann::json& j, const char* const (&names)[N], const char* what) {
+std::string NeedsName(const engine::Value& j, const char* const (&names)[N], const char* what) {
   std::string list;
   for (const char* n : names) list += std::string(list.empty() ? "" : ", ") + "\"" + n + "\"";
-  if (j.contains("name") && j["name"].is_string()) {
-    const std::string name = j["name"].get<std::string>();
+  if (j.Get("name").isString()) {
+    const std::string& name = j.Get("name").asString();
     for (const char* n : names) {
       if (name == n) return {};
     }
@@ -32,16 +32,16 @@ std::string NeedsName(const nlohmann::json& j, const char* const (&names)[N], co
 
 /// VirtualInput sources of running holds, by script line.
 struct HoldSources {
-  std::map<const nlohmann::json*, int> byLine;
+  std::map<const engine::Value*, int> byLine;
 };
 
-int BeginHold(engine::Engine& e, const nlohmann::json& j) {
+int BeginHold(engine::Engine& e, const engine::Value& j) {
   const int source = VirtualInput::Of(e).NewSource();
   e.Singleton<HoldSources>().byLine[&j] = source;
   return source;
 }
 
-void EndHold(engine::Engine& e, const nlohmann::json& j) {
+void EndHold(engine::Engine& e, const engine::Value& j) {
   auto& holds = e.Singleton<HoldSources>().byLine;
   auto it = holds.find(&j);
   if (it == holds.end()) return;
@@ -53,23 +53,23 @@ void EndHold(engine::Engine& e, const nlohmann::json& j) {
 
 void RegisterTouchInputActions(engine::InputScript& script) {
   engine::InputScript::Action button;
-  button.validate = [](const nlohmann::json& j) { return NeedsName(j, kButtons, "button"); };
-  button.begin = [](engine::Engine& e, const nlohmann::json& j) {
-    VirtualInput::Of(e).SetButton(j["name"].get<std::string>(), BeginHold(e, j), true);
+  button.validate = [](const engine::Value& j) { return NeedsName(j, kButtons, "button"); };
+  button.begin = [](engine::Engine& e, const engine::Value& j) {
+    VirtualInput::Of(e).SetButton(j.Get("name").asString(), BeginHold(e, j), true);
   };
   button.end = EndHold;
   script.RegisterAction("button", std::move(button));
 
   engine::InputScript::Action axis;
-  axis.validate = [](const nlohmann::json& j) -> std::string {
+  axis.validate = [](const engine::Value& j) -> std::string {
     std::string problem = NeedsName(j, kAxes, "axis");
     if (!problem.empty()) return problem;
-    if (!j.contains("value") || !j["value"].is_number()) return "needs \"value\": a number";
+    if (!j.Get("value").isNumber()) return "needs \"value\": a number";
     return {};
   };
-  axis.begin = [](engine::Engine& e, const nlohmann::json& j) {
-    VirtualInput::Of(e).SetAxis(j["name"].get<std::string>(), BeginHold(e, j),
-                                j["value"].get<float>());
+  axis.begin = [](engine::Engine& e, const engine::Value& j) {
+    VirtualInput::Of(e).SetAxis(j.Get("name").asString(), BeginHold(e, j),
+                                j.Get("value").asFloat());
   };
   axis.end = EndHold;
   script.RegisterAction("axis", std::move(axis));

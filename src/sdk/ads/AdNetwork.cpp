@@ -67,12 +67,10 @@ void NetworkCore::Poll() {
   for (Pending& p : due) p.deliver();
 }
 
-void NetworkCore::Trace(const char* format, const char* event, nlohmann::ordered_json extra) {
+void NetworkCore::Trace(const char* format, const char* event, const engine::Value& extra) {
   if (!engine || !engine->trace().enabled()) return;
-  nlohmann::ordered_json fields = {{"format", format}, {"event", event}};
-  if (extra.is_object()) {
-    for (auto& [key, value] : extra.items()) fields[key] = value;
-  }
+  engine::Value fields = {{"format", format}, {"event", event}};
+  for (const auto& [key, value] : extra.members()) fields.Set(key, value);
   engine->trace().Write("ad_sdk", fields);
 }
 
@@ -179,12 +177,12 @@ void AdObject::Destroy() {
   Trace("destroy");
 }
 
-void AdObject::Trace(const char* event, nlohmann::ordered_json extra) const {
+void AdObject::Trace(const char* event, engine::Value extra) const {
   if (auto core = core_.lock()) {
-    if (!extra.is_object()) extra = nlohmann::ordered_json::object();
-    for (auto& [key, value] : traceFields_.items()) extra[key] = value;
-    extra["unit"] = adUnit_;
-    core->Trace(format_, event, std::move(extra));
+    if (!extra.isObject()) extra = engine::Value::Object();
+    for (const auto& [key, value] : traceFields_.members()) extra.Set(key, value);
+    extra.Set("unit", adUnit_);
+    core->Trace(format_, event, extra);
   }
 }
 

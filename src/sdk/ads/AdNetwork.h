@@ -7,8 +7,8 @@
 #include <vector>
 
 #include <glm/glm.hpp>
-#include <nlohmann/json.hpp>
 
+#include "engine/services/Value.h"
 #include "sdk/ads/AdTypes.h"
 
 namespace engine {
@@ -44,7 +44,7 @@ struct NetworkCore {
   /// Delivers every event due by now that was queued before this poll began; events queued by
   /// the handlers wait for the next poll.
   void Poll();
-  void Trace(const char* format, const char* event, nlohmann::ordered_json extra = {});
+  void Trace(const char* format, const char* event, const engine::Value& extra = {});
   /// Appends the stand-ins of what is on screen to the engine's UI draw list (after the
   /// interface has built it): a grey box per shown banner, a dark full-screen panel with
   /// "Advertisement" while a full-screen advertisement shows.
@@ -113,7 +113,7 @@ class AdObject : public std::enable_shared_from_this<AdObject> {
   /// later CancelPending (a new load, Destroy) drops it.
   void After(double delay, std::function<void()> fn, bool cancellable = true);
   void CancelPending() { ++generation_; }
-  void Trace(const char* event, nlohmann::ordered_json extra = {}) const;
+  void Trace(const char* event, engine::Value extra = {}) const;
   /// A load by the profile: `done(nullptr)` once loaded or `done(&error)`. Offline (as the
   /// engine reports at the call) it fails with "Network error."; a new load replaces one pending.
   void StartLoad(std::function<void(const AdError*)> done);
@@ -134,7 +134,7 @@ class AdObject : public std::enable_shared_from_this<AdObject> {
   const char* format_;
   std::string adUnit_;
   /// Written with every trace line of this object (a banner's position).
-  nlohmann::ordered_json traceFields_ = nlohmann::ordered_json::object();
+  engine::Value traceFields_ = engine::Value::Object();
   uint64_t generation_ = 0;
   bool destroyed_ = false;
   bool loaded_ = false;

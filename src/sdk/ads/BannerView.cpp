@@ -4,7 +4,7 @@ namespace sdk::ads {
 
 BannerView::BannerView(AdNetwork& network, std::string adUnit, AdSize size, AdPosition position)
     : AdObject(network, "banner", std::move(adUnit)), size_(size), position_(position) {
-  traceFields_["position"] = AdPositionName(position);
+  traceFields_.Set("position", AdPositionName(position));
 }
 
 std::shared_ptr<BannerView> BannerView::Create(AdNetwork& network, std::string adUnit, AdSize size,

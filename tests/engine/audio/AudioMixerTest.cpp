@@ -11,6 +11,7 @@
 #include "engine/audio/AudioSource.h"
 #include "engine/runtime/Engine.h"
 #include "support/TestSupport.h"
+#include "support/TraceEvents.h"
 
 namespace {
 
@@ -34,7 +35,7 @@ TEST(AudioMixerTest, DeviceThreadPlaysAClipToItsEndWhileFramesRun) {
     e->Step(1.0 / 60.0);  // the frame hears of the end
   }
   EXPECT_FALSE(s->isPlaying());
-  EXPECT_EQ(e->trace().CapturedEvents("sound").size(), 2u);
+  EXPECT_EQ(test::CapturedEvents(e->trace(), "sound").size(), 2u);
 }
 
 TEST(AudioMixerTest, CaptureIsRefusedWhileADeviceIsOpen) {

@@ -14,6 +14,7 @@
 #include "engine/audio/AudioSource.h"
 #include "engine/runtime/Engine.h"
 #include "support/TestSupport.h"
+#include "support/TraceEvents.h"
 
 namespace {
 
@@ -66,7 +67,7 @@ class AudioSourceTest : public ::testing::Test {
     return m;
   }
 
-  std::vector<nlohmann::json> Sounds() { return e_->trace().CapturedEvents("sound"); }
+  std::vector<nlohmann::json> Sounds() { return test::CapturedEvents(e_->trace(), "sound"); }
 
   std::unique_ptr<engine::Engine> e_;
   AudioMixer* mixer_ = nullptr;
@@ -134,7 +135,7 @@ TEST_F(AudioSourceTest, ListenerPauseAndSurvivingSourcesLastAcrossSceneLoads) {
   EXPECT_TRUE(music->isPlaying());
   AudioListener::SetPause(false);
 
-  const auto lines = e_->trace().CapturedEvents("listener_pause");
+  const auto lines = test::CapturedEvents(e_->trace(), "listener_pause");
   ASSERT_EQ(lines.size(), 2u);
   EXPECT_EQ(lines[0]["value"], true);
   EXPECT_EQ(lines[1]["value"], false);

@@ -7,6 +7,7 @@
 #include "engine/scene/ComponentRegistry.h"
 #include "engine/scene/Reflect.h"
 #include "support/TestSupport.h"
+#include "support/TraceEvents.h"
 
 namespace {
 
@@ -265,7 +266,7 @@ TEST_F(GameObjects, ObjectsMarkedToSurviveOutliveASceneLoadAndKeepUpdating) {
   e_->DontDestroyOnLoad(marked);
   EXPECT_EQ(holder->scene(), &e_->survivingScene()) << "a non-root marks its root";
   EXPECT_EQ(marked->transform().parent(), &holder->transform()) << "and stays where it is";
-  const auto logs = e_->trace().CapturedEvents("log");
+  const auto logs = test::CapturedEvents(e_->trace(), "log");
   ASSERT_FALSE(logs.empty());
   EXPECT_NE(logs.back()["msg"].get<std::string>().find("Holder"), std::string::npos);
 
@@ -296,11 +297,11 @@ TEST_F(GameObjects, ActiveAndEnabledTraceLinesAreWrittenOnChangesOnly) {
   marker->SetEnabled(false);
   marker->SetEnabled(false);
 
-  const auto active = e_->trace().CapturedEvents("active");
+  const auto active = test::CapturedEvents(e_->trace(), "active");
   ASSERT_EQ(active.size(), 1u);
   EXPECT_EQ(active[0]["path"], "Root/Door");
   EXPECT_EQ(active[0]["value"], false);
-  const auto enabled = e_->trace().CapturedEvents("enabled");
+  const auto enabled = test::CapturedEvents(e_->trace(), "enabled");
   ASSERT_EQ(enabled.size(), 1u);
   EXPECT_EQ(enabled[0]["path"], "Root/Door");
   EXPECT_EQ(enabled[0]["component"], "GameObjectMarker");

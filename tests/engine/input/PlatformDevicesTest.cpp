@@ -11,6 +11,7 @@
 #include "engine/platform/Platform.h"
 #include "engine/runtime/Engine.h"
 #include "support/TestSupport.h"
+#include "support/TraceEvents.h"
 
 namespace {
 
@@ -255,7 +256,7 @@ TEST(HeadlessPlatform, KeepsTheScreenAtItsSizeAndOpensNoUrl) {
   EXPECT_EQ(e->screen().width, 1280);
   EXPECT_EQ(e->screen().height, 720);
   EXPECT_FALSE(e->OpenURL("market://details?id=com.example"));
-  const auto opened = e->trace().CapturedEvents("open_url");
+  const auto opened = test::CapturedEvents(e->trace(), "open_url");
   ASSERT_EQ(opened.size(), 1u);
   EXPECT_EQ(opened[0]["url"], "market://details?id=com.example");
 }

@@ -18,9 +18,9 @@ struct Recorder {
 
   explicit Recorder(const std::string& text) {
     engine::InputScript::Action note;
-    note.validate = [](const nlohmann::json&) { return std::string(); };
-    note.begin = [this](engine::Engine& en, const nlohmann::json& j) {
-      ran.emplace_back(j["name"].get<std::string>(), en.time().realtimeSinceStartup());
+    note.validate = [](const engine::Value&) { return std::string(); };
+    note.begin = [this](engine::Engine& en, const engine::Value& j) {
+      ran.emplace_back(j.Get("name").asString(), en.time().realtimeSinceStartup());
     };
     script.RegisterAction("note", note);
     std::string error;
@@ -53,6 +53,37 @@ TEST(InputScriptTest, WaitingLinesFollowTheGameAndTimedLinesKeepTheirTimes) {
   ASSERT_EQ(r.ran.size(), 4u);
   EXPECT_NEAR(r.ran[3].second - at, 1.0, 1.0 / 60 + 1e-9);
   EXPECT_TRUE(r.script.finished());
+}
+
+// A "when" compares numbers by value (1 matches 1.0) and needs every field it names, nested
+// objects and arrays too; the line's fields reach the action with their keys in byte order.
+TEST(InputScriptTest, AWaitingLineMatchesTraceFieldsByValue) {
+  Recorder r(
+      R"({"when": {"ev": "door", "open": 1, "at": {"x": 2, "y": [0.5]}}, "do": "note", "name": "in"})");
+  r.e->trace().Write("door", {{"open", 1.0}, {"at", {{"y", {0.5}}}}});  // no "x": not yet
+  test::StepFrames(*r.e, 2);
+  EXPECT_TRUE(r.ran.empty());
+  r.e->trace().Write("door", {{"open", 1.0}, {"at", {{"y", {0.5f}}, {"x", 2u}}}, {"more", true}});
+  test::StepFrames(*r.e, 2);
+  ASSERT_EQ(r.ran.size(), 1u);
+  EXPECT_EQ(r.ran[0].first, "in");
+}
+
+TEST(InputScriptTest, ALineReachesItsActionWithItsKeysInOrder) {
+  engine::InputScript script;
+  std::string seen;
+  engine::InputScript::Action note;
+  note.begin = [&seen](engine::Engine&, const engine::Value& j) { seen = j.Dump(); };
+  script.RegisterAction("note", note);
+  std::string error;
+  ASSERT_TRUE(script.Parse(R"({"z": {"b": 1, "a": 2}, "do": "note", "at": 0})", "s", &error))
+      << error;
+  auto e = test::MakeEngine();
+  script.Apply(*e, 0.0);
+  EXPECT_EQ(seen, R"({"at":0,"do":"note","z":{"a":2,"b":1}})");
+  const auto input = e->trace().captured().back();
+  EXPECT_NE(input.find(R"("ev":"input","at":0,"do":"note","z":{"a":2,"b":1}})"), std::string::npos)
+      << input;
 }
 
 TEST(InputScriptTest, AWaitingLineIsCheckedLikeATimedOne) {

@@ -30,4 +30,18 @@ TEST(TraceTest, ASinkGetsEveryLineAsItIsWrittenAndAloneSwitchesTheTraceOn) {
   EXPECT_EQ(lines.size(), 2u);
 }
 
+// The text of a line: the frame, the times and the event first, then the fields in the order
+// given, each number as its kind (an integer, or a floating-point number that stays one).
+TEST(TraceTest, ALineHasItsFieldsInOrderAndEachNumberAsItsKind) {
+  engine::Trace trace;
+  trace.SetCapture(true);
+  trace.Write("sound", {{"path", "Door"}, {"volume", 1.0f}, {"loops", 2}, {"at", {0.5, 1}}});
+  trace.Write("log", {{"ev", "renamed"}, {"msg", "ok"}});
+  ASSERT_EQ(trace.captured().size(), 2u);
+  EXPECT_EQ(trace.captured()[0],
+            R"({"frame":0,"t":0.0,"rt":0.0,"ev":"sound","path":"Door","volume":1.0,"loops":2,)"
+            R"("at":[0.5,1]})");
+  EXPECT_EQ(trace.captured()[1], R"({"frame":0,"t":0.0,"rt":0.0,"ev":"renamed","msg":"ok"})");
+}
+
 }  // namespace

@@ -8,6 +8,7 @@
 #include "engine/runtime/Engine.h"
 #include "engine/scene/Reflect.h"
 #include "support/TestSupport.h"
+#include "support/TraceEvents.h"
 
 namespace {
 
@@ -343,7 +344,7 @@ TEST_F(Routines, StartCoroutineOnAnInactiveHostIsRefusedWithALogLine) {
   EXPECT_FALSE(c);
   EXPECT_TRUE(log_.empty()) << "not even the first step runs";
   EXPECT_EQ(e_->log().problemCount(), problems + 1);
-  const auto lines = e_->trace().CapturedEvents("log");
+  const auto lines = test::CapturedEvents(e_->trace(), "log");
   ASSERT_FALSE(lines.empty());
   EXPECT_NE(lines.back()["msg"].get<std::string>().find("inactive"), std::string::npos);
 }
@@ -454,7 +455,7 @@ TEST_F(Routines, InvokeOfAnOperationThatDoesNotExistIsAHarmlessLogLine) {
   EXPECT_EQ(host.pings, 0);
   EXPECT_EQ(e_->log().problemCount(), problems + 2);
   bool named = false;
-  for (const auto& line : e_->trace().CapturedEvents("log")) {
+  for (const auto& line : test::CapturedEvents(e_->trace(), "log")) {
     named = named || line["msg"].get<std::string>().find("EnableLights") != std::string::npos;
   }
   EXPECT_TRUE(named);

@@ -10,6 +10,7 @@
 #include "engine/scene/Reflect.h"
 #include "engine/scene/SceneLoader.h"
 #include "support/TestSupport.h"
+#include "support/TraceEvents.h"
 
 namespace {
 enum class Mood { Calm, Scared, Panicked };
@@ -362,10 +363,10 @@ TEST_F(Scenes, AsyncLoadReportsNinetyPercentAfterTheRequestFrameAndIsDoneOneFram
   test::StepFrames(*e_, 1);
   EXPECT_EQ(Ticks().back(), "B.Update@4");
 
-  const auto loaded = e_->trace().CapturedEvents("scene_loaded");
+  const auto loaded = test::CapturedEvents(e_->trace(), "scene_loaded");
   ASSERT_FALSE(loaded.empty());
   EXPECT_EQ(loaded.back()["name"], "LoaderB");
-  const auto requested = e_->trace().CapturedEvents("scene_load");
+  const auto requested = test::CapturedEvents(e_->trace(), "scene_load");
   ASSERT_FALSE(requested.empty());
   EXPECT_EQ(requested.back()["mode"], "async");
 }
@@ -449,7 +450,7 @@ TEST_F(Scenes, LoadingASceneNotInTheBuildIsLoggedAndIgnored) {
   EXPECT_EQ(SceneName(), "LoaderA");
   EXPECT_FALSE(op->isDone());
   EXPECT_EQ(e_->log().problemCount(), problems + 3);
-  const auto lines = e_->trace().CapturedEvents("log");
+  const auto lines = test::CapturedEvents(e_->trace(), "log");
   ASSERT_GE(lines.size(), 3u);
   EXPECT_NE(lines[lines.size() - 3]["msg"].get<std::string>().find("Land"), std::string::npos);
   EXPECT_TRUE(e_->fatalError().empty());

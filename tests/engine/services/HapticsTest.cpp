@@ -6,6 +6,7 @@
 #include "engine/device/Haptics.h"
 #include "engine/runtime/Engine.h"
 #include "support/TestSupport.h"
+#include "support/TraceEvents.h"
 
 namespace {
 
@@ -41,7 +42,7 @@ TEST(Haptics, EachTypeTracesOnceAndPlaysItsPatternOnRealTime) {
     h.Play(c.type);
     test::StepFrames(*e, 60);
 
-    const auto traced = e->trace().CapturedEvents("haptic");
+    const auto traced = test::CapturedEvents(e->trace(), "haptic");
     ASSERT_EQ(traced.size(), 1u) << c.name;
     EXPECT_EQ(traced[0]["type"], c.name);
     const auto& pattern = engine::Haptics::Pattern(c.type);
@@ -81,7 +82,7 @@ TEST(Haptics, WithoutARumbleOnlyTheTraceIsWritten) {
   auto e = test::MakeEngine();
   engine::Haptics::Of(*e).Play(HapticType::Failure);
   test::StepFrames(*e, 30);
-  EXPECT_EQ(e->trace().CapturedEvents("haptic").size(), 1u);
+  EXPECT_EQ(test::CapturedEvents(e->trace(), "haptic").size(), 1u);
 }
 
 }  // namespace

@@ -9,6 +9,7 @@
 #include "engine/net/Web.h"
 #include "support/LocalHttpServer.h"
 #include "support/TestSupport.h"
+#include "support/TraceEvents.h"
 
 namespace engine {
 namespace {
@@ -46,7 +47,7 @@ TEST(Web, GetsTextToldApartFromHttpAndNetworkErrorsAndTracesEachCompletion) {
   EXPECT_TRUE(local->body.empty());
   EXPECT_EQ(web.inFlight(), 0u);
 
-  const auto traced = e->trace().CapturedEvents("http");
+  const auto traced = test::CapturedEvents(e->trace(), "http");
   ASSERT_EQ(traced.size(), 4u);
   int statuses = 0;
   for (const auto& t : traced) statuses += t["status"].get<int>();

@@ -3,6 +3,7 @@
 #include "engine/runtime/Engine.h"
 #include "engine/time/Time.h"
 #include "support/TestSupport.h"
+#include "support/TraceEvents.h"
 
 namespace {
 
@@ -36,7 +37,7 @@ TEST(Time, TimeScaleTraceLineIsWrittenOnlyWhenTheScaleChanges) {
   auto e = test::MakeEngine();
   e->trace().ClearCaptured();
   for (float scale : {1.0f, 0.0f, 0.0f, 1.0f, 1.0f}) e->time().SetTimeScale(scale);
-  const auto lines = e->trace().CapturedEvents("timescale");
+  const auto lines = test::CapturedEvents(e->trace(), "timescale");
   ASSERT_EQ(lines.size(), 2u);
   EXPECT_EQ(lines[0]["value"], 0.0);
   EXPECT_EQ(lines[1]["value"], 1.0);

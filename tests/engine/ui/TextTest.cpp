@@ -6,6 +6,7 @@
 #include "engine/ui/Font.h"
 #include "engine/ui/Text.h"
 #include "engine/ui/TextLayout.h"
+#include "support/TraceEvents.h"
 
 namespace {
 
@@ -119,7 +120,7 @@ TEST(TextTest, SettingADifferentStringTracesIt) {
   text->SetText("Find the key");
   text->SetText("Find the key");
   text->SetText("Open the door");
-  const auto events = w.e->trace().CapturedEvents("text");
+  const auto events = test::CapturedEvents(w.e->trace(), "text");
   ASSERT_EQ(events.size(), 2u);
   EXPECT_EQ(events[0]["path"], "Canvas/Objective");
   EXPECT_EQ(events[1]["value"], "Open the door");

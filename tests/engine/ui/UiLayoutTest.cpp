@@ -4,6 +4,7 @@
 #include "engine/ui/RawImage.h"
 #include "engine/ui/Text.h"
 #include "engine/ui/UiLayout.h"
+#include "support/TraceEvents.h"
 
 namespace {
 
@@ -109,8 +110,8 @@ TEST(UiLayoutTest, ADisabledCanvasOrInactiveObjectDrawsNothing) {
   canvas->GetComponent<engine::Canvas>()->SetEnabled(false);
   w.ui->LayoutAndBuild(list);
   EXPECT_TRUE(list.layers.empty());
-  ASSERT_FALSE(w.e->trace().CapturedEvents("enabled").empty());
-  EXPECT_EQ(w.e->trace().CapturedEvents("enabled").back()["component"], "Canvas");
+  ASSERT_FALSE(test::CapturedEvents(w.e->trace(), "enabled").empty());
+  EXPECT_EQ(test::CapturedEvents(w.e->trace(), "enabled").back()["component"], "Canvas");
 }
 
 TEST(UiLayoutTest, LayersFollowSortingOrder) {

@@ -17,6 +17,7 @@
 #include "sdk/ads/InterstitialAd.h"
 #include "sdk/ads/RewardedAd.h"
 #include "support/TestSupport.h"
+#include "support/TraceEvents.h"
 
 namespace game {
 namespace {
@@ -72,7 +73,7 @@ class MobAdsNetworkTest : public ::testing::Test {
   /// `ad_sdk` events of one format as "event unit".
   std::vector<std::string> Sdk(const std::string& format, const std::string& event = "") const {
     std::vector<std::string> out;
-    for (const auto& ev : e->trace().CapturedEvents("ad_sdk")) {
+    for (const auto& ev : test::CapturedEvents(e->trace(), "ad_sdk")) {
       if (ev["format"] != format || (!event.empty() && ev["event"] != event)) continue;
       out.push_back(ev["event"].get<std::string>() +
                     (ev.contains("unit") ? " " + ev["unit"].get<std::string>() : ""));
@@ -87,13 +88,13 @@ class MobAdsNetworkTest : public ::testing::Test {
   }
   int Logged(const std::string& line) const {
     int n = 0;
-    for (const auto& ev : e->trace().CapturedEvents("log")) n += ev["msg"] == line;
+    for (const auto& ev : test::CapturedEvents(e->trace(), "log")) n += ev["msg"] == line;
     return n;
   }
   /// Times a banner appeared on screen for one position.
   int BannerShows(const std::string& position) const {
     int n = 0;
-    for (const auto& ev : e->trace().CapturedEvents("ad_sdk")) {
+    for (const auto& ev : test::CapturedEvents(e->trace(), "ad_sdk")) {
       n += ev["format"] == "banner" && ev["event"] == "show" && ev["position"] == position;
     }
     return n;
@@ -111,7 +112,7 @@ TEST_F(MobAdsNetworkTest, NothingLoadsBeforeInitialisationAndItsCompletionLoadsE
   ads().ShowBanner();
   ads().ShowInterstitial();
   StepSeconds(3.0);
-  EXPECT_TRUE(e->trace().CapturedEvents("ad_sdk").empty());
+  EXPECT_TRUE(test::CapturedEvents(e->trace(), "ad_sdk").empty());
   Initialise();
   EXPECT_EQ(Loads("banner"), (std::vector<std::string>{"test-banner", "test-banner"}));
   EXPECT_EQ(Loads("interstitial"), std::vector<std::string>{"i0"});
@@ -131,8 +132,8 @@ TEST_F(MobAdsNetworkTest, AnEmptyPackageNameIsAnErrorAtStartAndRateUsOpensTheBar
   Step();
   EXPECT_EQ(Logged("Enter a valid package name in inspector view!"), 1);
   ads().RateUs();
-  ASSERT_EQ(e->trace().CapturedEvents("open_url").size(), 1u);
-  EXPECT_EQ(e->trace().CapturedEvents("open_url")[0]["url"], "market://details?id=");
+  ASSERT_EQ(test::CapturedEvents(e->trace(), "open_url").size(), 1u);
+  EXPECT_EQ(test::CapturedEvents(e->trace(), "open_url")[0]["url"], "market://details?id=");
 }
 
 TEST_F(MobAdsNetworkTest,
@@ -147,7 +148,7 @@ TEST_F(MobAdsNetworkTest,
   StepSeconds(2.9);
   EXPECT_TRUE(Sdk("sdk").empty()) << "the network is back, but the next retry is at 15 s";
   StepSeconds(0.2);
-  const auto init = e->trace().CapturedEvents("ad_sdk");
+  const auto init = test::CapturedEvents(e->trace(), "ad_sdk");
   ASSERT_FALSE(init.empty());
   EXPECT_EQ(init[0]["event"], "initialize");
   EXPECT_NEAR(init[0]["rt"].get<double>(), 15.0, 2 * kFrame);
@@ -239,7 +240,8 @@ TEST_F(MobAdsNetworkTest, WithEverySwitchOffNothingLoadsButShowBannerStillReques
           "nativeAdUsed": false, "InterstitialIds": ["i0"])");
   Initialise();
   EXPECT_EQ(Sdk("sdk", "initialized").size(), 1u);
-  EXPECT_EQ(e->trace().CapturedEvents("ad_sdk").size(), 2u) << "initialize and initialized only";
+  EXPECT_EQ(test::CapturedEvents(e->trace(), "ad_sdk").size(), 2u)
+      << "initialize and initialized only";
   ads().ShowBanner();
   ASSERT_TRUE(ads().bannerView);
   EXPECT_EQ(ads().bannerView->position(), sdk::ads::AdPosition::Top);
@@ -404,7 +406,7 @@ TEST_F(MobAdsNetworkTest, ShowRewardedAdOfflineFailsBeforeReturningAndLoadsNothi
   StepSeconds(5.0);
   EXPECT_FALSE(succeeded);
   EXPECT_EQ(Logged("Rewarded ad is not ready yet"), 0) << "no object was held";
-  EXPECT_TRUE(e->trace().CapturedEvents("ad_sdk").empty());
+  EXPECT_TRUE(test::CapturedEvents(e->trace(), "ad_sdk").empty());
 }
 
 // ---- rewarded interstitial and app-open -------------------------------------------------------

@@ -18,6 +18,7 @@
 #include "sdk/ads/AdNetwork.h"
 #include "sdk/ads/NativeAd.h"
 #include "support/TestSupport.h"
+#include "support/TraceEvents.h"
 
 namespace game {
 namespace {
@@ -90,12 +91,12 @@ class NativeAdTest : public ::testing::Test {
   }
   int Logged(const std::string& line) const {
     int n = 0;
-    for (const auto& ev : e->trace().CapturedEvents("log")) n += ev["msg"] == line;
+    for (const auto& ev : test::CapturedEvents(e->trace(), "log")) n += ev["msg"] == line;
     return n;
   }
   std::vector<nlohmann::json> Native(const std::string& event) const {
     std::vector<nlohmann::json> out;
-    for (const auto& ev : e->trace().CapturedEvents("ad_sdk")) {
+    for (const auto& ev : test::CapturedEvents(e->trace(), "ad_sdk")) {
       if (ev["format"] == "native" && ev["event"] == event) out.push_back(ev);
     }
     return out;

@@ -30,6 +30,7 @@
 #include "kit/fps/FirstPersonController.h"
 #include "kit/fps/FirstPersonLook.h"
 #include "support/TestSupport.h"
+#include "support/TraceEvents.h"
 
 namespace game {
 namespace {
@@ -129,14 +130,14 @@ class ClownHandlerTest : public ::testing::Test {
 
   /// Game time of the first `sound` play of `path` (−1: none).
   double Played(const std::string& path, const std::string& action = "play") const {
-    for (const auto& ev : e->trace().CapturedEvents("sound")) {
+    for (const auto& ev : test::CapturedEvents(e->trace(), "sound")) {
       if (ev["path"] == path && ev["action"] == action) return ev["t"].get<double>();
     }
     return -1.0;
   }
   std::vector<std::string> Haptics() const {
     std::vector<std::string> out;
-    for (const auto& ev : e->trace().CapturedEvents("haptic")) out.push_back(ev["type"]);
+    for (const auto& ev : test::CapturedEvents(e->trace(), "haptic")) out.push_back(ev["type"]);
     return out;
   }
 
@@ -236,7 +237,7 @@ TEST_F(ClownHandlerTest, InRangeItThrowsAndTheSmokeAndBlowComeOnceAboutASecondLa
   EXPECT_NEAR(Played("Sounds/clownBlow") - notice, 1.05, 0.02);
   int blows = 0;
   Step(static_cast<int>(2.0 / kFrame));
-  for (const auto& ev : e->trace().CapturedEvents("sound")) {
+  for (const auto& ev : test::CapturedEvents(e->trace(), "sound")) {
     blows += ev["path"] == "Sounds/clownBlow" && ev["action"] == "play";
   }
   EXPECT_EQ(blows, 1) << "every in-range decision starts a blow, only the first one fires";
@@ -395,7 +396,7 @@ TEST_F(ClownHandlerTest, AFootStepsOncePerContactOnTheDefaultLayerAfterItsDelay)
   auto& steps = *foot->GetComponent<ClownFootstepsHandler>();
   const auto sounds = [&] {
     int n = 0;
-    for (const auto& ev : e->trace().CapturedEvents("sound"))
+    for (const auto& ev : test::CapturedEvents(e->trace(), "sound"))
       n += ev["path"] == "Foot" && ev["action"] == "play";
     return n;
   };

@@ -18,6 +18,7 @@
 #include "game/frontend/LevelSelection.h"
 #include "game/frontend/MainMenu.h"
 #include "support/TestSupport.h"
+#include "support/TraceEvents.h"
 
 namespace game {
 namespace {
@@ -41,12 +42,12 @@ class Frontend : public ::testing::Test {
   LevelSelection& levels() { return *Find("Menu")->GetComponent<LevelSelection>(); }
   int AdCalls(const std::string& call) const {
     int n = 0;
-    for (const auto& ev : e->trace().CapturedEvents("ads")) n += ev["call"] == call;
+    for (const auto& ev : test::CapturedEvents(e->trace(), "ads")) n += ev["call"] == call;
     return n;
   }
   std::vector<std::string> Designs() const {
     std::vector<std::string> out;
-    for (const auto& ev : e->trace().CapturedEvents("analytics")) {
+    for (const auto& ev : test::CapturedEvents(e->trace(), "analytics")) {
       if (ev["kind"] == "design") out.push_back(ev["id"]);
     }
     return out;
@@ -123,7 +124,7 @@ TEST_F(Frontend, SwitchesStoreTheirStateAndOnlyVibrationOnGivesFeedback) {
   EXPECT_EQ(e->Find("AudioSource")->GetComponent<engine::AudioSource>()->volume, 0.0f);
   menu().HandleVibration();  // off: no feedback
   menu().HandleVibration();  // on: one medium impact
-  const auto haptics = e->trace().CapturedEvents("haptic");
+  const auto haptics = test::CapturedEvents(e->trace(), "haptic");
   ASSERT_EQ(haptics.size(), 1u);
   EXPECT_EQ(haptics[0]["type"], "MediumImpact");
   auto* image =

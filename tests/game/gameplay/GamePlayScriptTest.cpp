@@ -9,6 +9,7 @@
 #include "game/core/SoundController.h"
 #include "game/gameplay/GameplayFixture.h"
 #include "kit/fps/FirstPersonLook.h"
+#include "support/TraceEvents.h"
 
 namespace {
 
@@ -187,8 +188,8 @@ TEST_F(GameplayEnd, WinPlaysItsSoundVibratesSilencesTheLevelAndRequestsAnAdOneSe
   const double at = Now();
   gps().LevelWin();
   EXPECT_EQ(Played().back(), "levelWin");
-  ASSERT_EQ(e->trace().CapturedEvents("haptic").size(), 1u);
-  EXPECT_EQ(e->trace().CapturedEvents("haptic")[0]["type"], "Success");
+  ASSERT_EQ(test::CapturedEvents(e->trace(), "haptic").size(), 1u);
+  EXPECT_EQ(test::CapturedEvents(e->trace(), "haptic")[0]["type"], "Success");
   EXPECT_FALSE(game::SoundController::Static->GameplaySound->isPlaying());
   EXPECT_EQ(game::SoundController::Static->GameplaySound->volume, 0.0f);
   StepUntilReal(at, 1.2);
@@ -201,7 +202,7 @@ TEST_F(GameplayEnd, NoHapticsWhileVibrationIsOff) {
   gm().isVibrate = false;
   Load(3);
   gps().LevelWin();
-  EXPECT_TRUE(e->trace().CapturedEvents("haptic").empty());
+  EXPECT_TRUE(test::CapturedEvents(e->trace(), "haptic").empty());
 }
 
 TEST_F(GameplayEnd, FailShowsItsPanelAndRequestsAnAdOneSecondLater) {
@@ -213,7 +214,7 @@ TEST_F(GameplayEnd, FailShowsItsPanelAndRequestsAnAdOneSecondLater) {
   EXPECT_EQ(e->time().timeScale(), 0.0f);
   EXPECT_EQ(Progression().back(), "fail 5");
   EXPECT_EQ(Played().back(), "levelFail");
-  EXPECT_TRUE(e->trace().CapturedEvents("haptic").empty());
+  EXPECT_TRUE(test::CapturedEvents(e->trace(), "haptic").empty());
   StepUntilReal(at, 1.2);
   ASSERT_EQ(AdCalls("ShowInterstitial").size(), 1u);
   EXPECT_NEAR(AdCalls("ShowInterstitial")[0] - at, 1.0, kFrame + 1e-6);
@@ -226,7 +227,7 @@ TEST_F(GameplayEnd, WinAfterFailOnlyPlaysItsSoundVibratesAndStopsTime) {
   e->time().SetTimeScale(1.0f);
   gps().LevelWin();
   EXPECT_EQ(Played().back(), "levelWin");
-  EXPECT_EQ(e->trace().CapturedEvents("haptic").size(), 1u);
+  EXPECT_EQ(test::CapturedEvents(e->trace(), "haptic").size(), 1u);
   EXPECT_TRUE(gm().win);
   EXPECT_FALSE(PanelShown(3));
   EXPECT_EQ(_PlayerPrefs::GetLevelNumber(), 4);
@@ -339,7 +340,7 @@ TEST_P(GameplayLeave, LoadingScreenAtOnceInterstitialAfterTwoAndSceneAfterFiveRe
   const auto shown = AdCalls("ShowInterstitial");
   ASSERT_EQ(shown.size(), 1u);
   EXPECT_NEAR(shown[0] - at, 2.0, kFrame + 1e-6);
-  const auto loads = e->trace().CapturedEvents("scene_load");
+  const auto loads = test::CapturedEvents(e->trace(), "scene_load");
   ASSERT_EQ(loads.size(), 1u);
   EXPECT_EQ(loads[0]["name"], c.scene);
   EXPECT_EQ(loads[0]["mode"], c.mode);
@@ -385,11 +386,11 @@ TEST_F(GameplayEnd, ReplayShowsThePlainLoadingScreenReloadsAtOnceAndRequestsNoAd
   EXPECT_FALSE(gps().loadingAd->activeSelf());
   EXPECT_EQ(e->time().timeScale(), 1.0f);
   EXPECT_TRUE(Sent("GamePlay:Replay 3:1"));
-  const auto loads = e->trace().CapturedEvents("scene_load");
+  const auto loads = test::CapturedEvents(e->trace(), "scene_load");
   ASSERT_EQ(loads.size(), 1u);
   EXPECT_EQ(loads[0]["mode"], "sync");
   Step();  // replaced at the end of this frame
-  EXPECT_EQ(e->trace().CapturedEvents("scene_loaded").size(), 1u);
+  EXPECT_EQ(test::CapturedEvents(e->trace(), "scene_loaded").size(), 1u);
   Step(400);
   EXPECT_TRUE(AdCalls("ShowInterstitial").empty());
   EXPECT_EQ(_PlayerPrefs::GetCurrentLevelNumber(), 3);

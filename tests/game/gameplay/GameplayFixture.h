@@ -19,6 +19,7 @@
 #include "game/player/PlayerComponents.h"
 #include "kit/fps/FpsKit.h"
 #include "support/TestSupport.h"
+#include "support/TraceEvents.h"
 
 namespace gameplaytest {
 
@@ -81,7 +82,7 @@ class GameplayScene : public ::testing::Test {
   /// Design-event identifiers sent so far ("GamePlay:Pause:1").
   std::vector<std::string> DesignEvents() const {
     std::vector<std::string> ids;
-    for (const auto& ev : e->trace().CapturedEvents("analytics")) {
+    for (const auto& ev : test::CapturedEvents(e->trace(), "analytics")) {
       if (ev["kind"] == "design") ids.push_back(ev["id"]);
     }
     return ids;
@@ -95,7 +96,7 @@ class GameplayScene : public ::testing::Test {
   /// Progression events as "start 3", "complete 3", "fail 3".
   std::vector<std::string> Progression() const {
     std::vector<std::string> out;
-    for (const auto& ev : e->trace().CapturedEvents("analytics")) {
+    for (const auto& ev : test::CapturedEvents(e->trace(), "analytics")) {
       if (ev["kind"] == "progression") {
         out.push_back(ev["status"].get<std::string>() + " " +
                       std::to_string(ev["score"].get<int>()));
@@ -106,7 +107,7 @@ class GameplayScene : public ::testing::Test {
   /// Real times of the ad manager's calls named `call`.
   std::vector<double> AdCalls(const std::string& call) const {
     std::vector<double> at;
-    for (const auto& ev : e->trace().CapturedEvents("ads")) {
+    for (const auto& ev : test::CapturedEvents(e->trace(), "ads")) {
       if (ev["call"] == call) at.push_back(ev["rt"]);
     }
     return at;
@@ -114,7 +115,7 @@ class GameplayScene : public ::testing::Test {
   /// Sources (by object name) that started playing.
   std::vector<std::string> Played() const {
     std::vector<std::string> names;
-    for (const auto& ev : e->trace().CapturedEvents("sound")) {
+    for (const auto& ev : test::CapturedEvents(e->trace(), "sound")) {
       if (ev["action"] == "play") {
         const std::string path = ev["path"];
         names.push_back(path.substr(path.rfind('/') + 1));

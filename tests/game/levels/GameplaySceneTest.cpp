@@ -30,6 +30,7 @@
 #include "kit/touch/TouchLookArea.h"
 #include "kit/touch/VirtualInput.h"
 #include "support/TestSupport.h"
+#include "support/TraceEvents.h"
 
 namespace game {
 namespace {
@@ -222,14 +223,14 @@ TEST_F(GameplaySceneTest, TheExitWinsThreeRealSecondsAfterThePlayerWalksInAndOnl
   EXPECT_EQ(ShownPanel(), 3);
   EXPECT_GE(Find("UI/GameplayCanvas/FadeImage")->GetComponent<engine::CanvasGroup>()->alpha, 0.0f);
   int completes = 0;
-  for (const auto& ev : e_->trace().CapturedEvents("analytics"))
+  for (const auto& ev : test::CapturedEvents(e_->trace(), "analytics"))
     completes += ev.value("status", "") == "complete";
   player->transform().SetPosition({exit.x + 3.0f, kMarkers[2].player.y, exit.z});
   test::StepFrames(*e_, 5);
   player->transform().SetPosition({exit.x, kMarkers[2].player.y, exit.z});
   test::StepFrames(*e_, 200);
   int after = 0;
-  for (const auto& ev : e_->trace().CapturedEvents("analytics"))
+  for (const auto& ev : test::CapturedEvents(e_->trace(), "analytics"))
     after += ev.value("status", "") == "complete";
   EXPECT_EQ(after, completes) << "a second entry does nothing";
 }

@@ -25,6 +25,7 @@
 #include "kit/touch/TouchLookArea.h"
 #include "kit/touch/VirtualInput.h"
 #include "support/TestSupport.h"
+#include "support/TraceEvents.h"
 
 namespace game {
 namespace {
@@ -67,7 +68,7 @@ class Level1 : public gametest::LevelScene {
   }
   int Plays(const std::string& path) const {
     int n = 0;
-    for (const auto& ev : e_->trace().CapturedEvents("sound")) {
+    for (const auto& ev : test::CapturedEvents(e_->trace(), "sound")) {
       n += ev["path"] == path && ev["action"] == "play";
     }
     return n;
@@ -115,7 +116,7 @@ TEST_F(Level1, TheWindowIsArmedOnlyThreeSecondsAfterTheFirstDrag) {
   Drag();  // a later drag starts no second prompt
   StepSeconds(3.5);
   int shown = 0;
-  for (const auto& ev : e_->trace().CapturedEvents("text"))
+  for (const auto& ev : test::CapturedEvents(e_->trace(), "text"))
     shown += ev["value"] == kWindowObjective;
   EXPECT_EQ(shown, 1);
 }
@@ -154,7 +155,7 @@ TEST_F(Level1, ThePressOpensTheWindowOnlyWhileAimingAndOnlyOnce) {
   PressInteract();
   EXPECT_EQ(Plays("Levels/Level1/BedroomWindow"), 1);
   int haptics = 0;
-  for (const auto& ev : e_->trace().CapturedEvents("haptic"))
+  for (const auto& ev : test::CapturedEvents(e_->trace(), "haptic"))
     haptics += ev["type"] == "LightImpact";
   EXPECT_EQ(haptics, 1);
 }

@@ -16,6 +16,7 @@
 #include "game/levels/L2Collider.h"
 #include "game/levels/L2Script.h"
 #include "support/TestSupport.h"
+#include "support/TraceEvents.h"
 
 namespace game {
 namespace {
@@ -91,7 +92,7 @@ TEST_F(Level2, ThePickupBuzzesOnceAndAStoppedClockHoldsTheClosingSequence) {
   StepSeconds(0.3);
   EXPECT_TRUE(Won()) << "3 s of game time after the pickup";
   int haptics = 0;
-  for (const auto& ev : e_->trace().CapturedEvents("haptic"))
+  for (const auto& ev : test::CapturedEvents(e_->trace(), "haptic"))
     haptics += ev["type"] == "MediumImpact";
   EXPECT_EQ(haptics, 1);
 }

@@ -19,6 +19,7 @@
 #include "kit/fps/CodePanel.h"
 #include "kit/fps/SwingDoor.h"
 #include "support/TestSupport.h"
+#include "support/TraceEvents.h"
 
 namespace game {
 namespace {
@@ -49,13 +50,13 @@ class Level7 : public gametest::LevelScene {
   bool Shown(size_t slot) { return Gameplay().popups[slot]->activeSelf(); }
   int Completes() {
     int n = 0;
-    for (const auto& ev : e_->trace().CapturedEvents("analytics"))
+    for (const auto& ev : test::CapturedEvents(e_->trace(), "analytics"))
       n += ev.value("status", "") == "complete";
     return n;
   }
   std::string Haptics() {
     std::string out;
-    for (const auto& ev : e_->trace().CapturedEvents("haptic"))
+    for (const auto& ev : test::CapturedEvents(e_->trace(), "haptic"))
       out += ev["type"].get<std::string>() + " ";
     return out;
   }

@@ -22,6 +22,7 @@
 #include "game/gameplay/GamePlayScript.h"
 #include "game/levels/L8Collider.h"
 #include "game/levels/L8Script.h"
+#include "support/TraceEvents.h"
 
 namespace game {
 namespace {
@@ -51,7 +52,7 @@ class Level8 : public gametest::LevelScene {
 
   /// Game time of the first start of the sound at `path`; -1 when it never started.
   double Played(const std::string& path) const {
-    for (const auto& ev : e_->trace().CapturedEvents("sound")) {
+    for (const auto& ev : test::CapturedEvents(e_->trace(), "sound")) {
       if (ev["path"] == path && ev["action"] == "play") return ev["t"].get<double>();
     }
     return -1.0;

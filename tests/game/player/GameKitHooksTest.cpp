@@ -22,6 +22,7 @@
 #include "kit/fps/Pickup.h"
 #include "kit/fps/SwingDoor.h"
 #include "support/TestSupport.h"
+#include "support/TraceEvents.h"
 
 namespace {
 
@@ -72,7 +73,7 @@ class KitHooksTest : public ::testing::Test {
   /// Times `path` started playing so far.
   int Plays(const std::string& path) {
     int n = 0;
-    for (const auto& ev : e_->trace().CapturedEvents("sound")) {
+    for (const auto& ev : test::CapturedEvents(e_->trace(), "sound")) {
       n += ev["path"] == path && ev["action"] == "play";
     }
     return n;
@@ -80,7 +81,7 @@ class KitHooksTest : public ::testing::Test {
 
   std::vector<std::string> Haptics() {
     std::vector<std::string> out;
-    for (const auto& ev : e_->trace().CapturedEvents("haptic")) out.push_back(ev["type"]);
+    for (const auto& ev : test::CapturedEvents(e_->trace(), "haptic")) out.push_back(ev["type"]);
     return out;
   }
 

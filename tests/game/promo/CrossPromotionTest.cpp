@@ -20,6 +20,7 @@
 #include "game/ads/CrossPromotion.h"
 #include "support/LocalHttpServer.h"
 #include "support/TestSupport.h"
+#include "support/TraceEvents.h"
 
 namespace game {
 namespace {
@@ -104,9 +105,10 @@ TEST_F(Promotion, ActiveEntriesWithReadyIconsShowInTheirSlotsAndAClickOpensTheSt
 
   test::FindPath(*e, "Icons/Slot1")->GetComponent<engine::Button>()->onClick.Invoke();
   Run(0.5);
-  const auto opened = e->trace().CapturedEvents("open_url");
+  const auto opened = test::CapturedEvents(e->trace(), "open_url");
   ASSERT_EQ(opened.size(), 1u);
   EXPECT_EQ(opened[0]["url"], "https://store.example/details?id=com.maker.circus");
+  EXPECT_TRUE(server.WaitForHits("/hit/com.maker.circus", 1));
   EXPECT_EQ(server.Hits("/hit/com.maker.circus"), 1);
   EXPECT_EQ(server.Hits("/list.json"), 1) << "the list is fetched once per run";
 }
@@ -130,10 +132,11 @@ TEST_F(Promotion, OfflineItWaitsLongerEachTimeAndAFailedAnswerIsTriedAgainAfterA
   EXPECT_EQ(server.Hits("/list.json"), 0);
   e->services().reachability = engine::NetworkReachability::ReachableViaLocalAreaNetwork;
   Run(1.8);  // the sixth wait ends at 21 s: the request goes out
-  EXPECT_EQ(server.Hits("/list.json"), 1);
+  EXPECT_TRUE(server.WaitForHits("/list.json", 1));
   Run(3.0);
   EXPECT_EQ(server.Hits("/list.json"), 1) << "a failed answer is not asked again at once";
   Run(5.0);
+  EXPECT_TRUE(server.WaitForHits("/list.json", 2));
   EXPECT_EQ(server.Hits("/list.json"), 2);
 }
 
@@ -142,7 +145,7 @@ TEST_F(Promotion, AStoreNameFromTheListCannotChangeWhereTheLinkLeads) {
   ad.bundle_id = "x&id=evil/../../path?y";
   ad.hit_link = server.Url("/hit");
   ad.CallIcon(*e, "https://store.example/details?id=");
-  const auto opened = e->trace().CapturedEvents("open_url");
+  const auto opened = test::CapturedEvents(e->trace(), "open_url");
   ASSERT_EQ(opened.size(), 1u);
   EXPECT_EQ(opened[0]["url"],
             "https://store.example/details?id=x%26id%3Devil%2F..%2F..%2Fpath%3Fy");
@@ -158,14 +161,14 @@ TEST_F(Promotion, AHugeListKeepsTheFirstThirtyTwoEntriesAndSaysSoOnce) {
   Run(2.0);
   ASSERT_TRUE(fetcher().adsFetched);
   EXPECT_EQ(fetcher().fetchedAds.size(), 32u);
-  const auto logs = e->trace().CapturedEvents("log");
+  const auto logs = test::CapturedEvents(e->trace(), "log");
   EXPECT_EQ(std::count_if(logs.begin(), logs.end(),
                           [](const auto& l) {
                             return l["msg"].template get<std::string>().find(
                                        "the first 32 are kept") != std::string::npos;
                           }),
             1);
-  EXPECT_LE(e->trace().CapturedEvents("http").size(), 1u + 32u);
+  EXPECT_LE(test::CapturedEvents(e->trace(), "http").size(), 1u + 32u);
 }
 
 // Numbers from the list are range-checked: an id beyond int refuses the entry (as a key of the
@@ -197,7 +200,7 @@ TEST_F(Promotion, AnIconClaimingAHugePictureIsRefusedBeforeDecoding) {
   Run(2.0);
   ASSERT_EQ(fetcher().fetchedAds.size(), 1u);
   EXPECT_FALSE(fetcher().fetchedAds[0]->ready);
-  const auto logs = e->trace().CapturedEvents("log");
+  const auto logs = test::CapturedEvents(e->trace(), "log");
   EXPECT_TRUE(std::any_of(logs.begin(), logs.end(), [](const auto& l) {
     return l["msg"].template get<std::string>().find("16000 x 16000, larger than 1024") !=
            std::string::npos;
@@ -211,8 +214,8 @@ TEST_F(Promotion, ATrackingLinkThatIsNotHttpIsNotCalled) {
   ad.hit_link = "file:///etc/passwd";
   ad.CallIcon(*e, "https://store.example/details?id=");
   Run(0.2);
-  EXPECT_TRUE(e->trace().CapturedEvents("http").empty());
-  const auto logs = e->trace().CapturedEvents("log");
+  EXPECT_TRUE(test::CapturedEvents(e->trace(), "http").empty());
+  const auto logs = test::CapturedEvents(e->trace(), "log");
   ASSERT_EQ(logs.size(), 1u);
   EXPECT_NE(logs[0]["msg"].get<std::string>().find("not an http or https address"),
             std::string::npos);

@@ -33,6 +33,7 @@
 #include "kit/fps/SwingDoor.h"
 #include "kit/touch/VirtualInput.h"
 #include "support/TestSupport.h"
+#include "support/TraceEvents.h"
 
 namespace {
 
@@ -256,7 +257,7 @@ TEST(DoorSwing, GoesThroughItsStatesAndItsLeafColliderFollows) {
   ASSERT_EQ(door->state(), OpenState::Opening);
   ASSERT_NE(door->GetComponent<engine::AudioSource>(), nullptr);
   EXPECT_EQ(door->GetComponent<engine::AudioSource>()->clip.name, "DoorCreak");
-  EXPECT_EQ(w.e->trace().CapturedEvents("sound").at(0)["path"], "Door");
+  EXPECT_EQ(test::CapturedEvents(w.e->trace(), "sound").at(0)["path"], "Door");
   w.Step(60);
   EXPECT_EQ(door->state(), OpenState::Open);
   EXPECT_FLOAT_EQ(door->currentAngle(), 90.0f);

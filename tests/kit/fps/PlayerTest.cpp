@@ -17,6 +17,7 @@
 #include "engine/scene/Reflect.h"
 #include "engine/scene/SceneLoader.h"
 #include "kit/fps/FpsKit.h"
+#include "support/TraceEvents.h"
 
 namespace {
 
@@ -383,7 +384,7 @@ TEST(PlayerTest, ThePrefabSeesThroughTheMainCameraAndItsCapsuleMeetsRaysAndTrigg
   auto* watcher = e->Find("Doorway")->GetComponent<VolumeWatcher>();
   EXPECT_EQ(watcher->players, 1) << "the trigger volume sees the player";
   int steps = 0;
-  for (const auto& ev : e->trace().CapturedEvents("sound")) {
+  for (const auto& ev : test::CapturedEvents(e->trace(), "sound")) {
     if (ev["path"] == "Player" && ev["action"] == "play") ++steps;
   }
   EXPECT_GE(steps, 4) << "a footstep about every 1.6 m";

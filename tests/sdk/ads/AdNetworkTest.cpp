@@ -17,6 +17,7 @@
 #include "sdk/ads/RewardedAd.h"
 #include "sdk/ads/RewardedInterstitialAd.h"
 #include "support/TestSupport.h"
+#include "support/TraceEvents.h"
 
 namespace sdk::ads {
 namespace {
@@ -32,7 +33,7 @@ class AdNetworkTest : public ::testing::Test {
   void StepSeconds(double s) { Step(static_cast<int>(s * 60.0 + 0.5)); }
   std::vector<std::string> Events(const std::string& format) const {
     std::vector<std::string> out;
-    for (const auto& ev : e->trace().CapturedEvents("ad_sdk")) {
+    for (const auto& ev : test::CapturedEvents(e->trace(), "ad_sdk")) {
       if (ev["format"] == format) out.push_back(ev["event"]);
     }
     return out;

@@ -13,6 +13,7 @@
 #include "sdk/ads/AdNetwork.h"
 #include "sdk/ads/NativeAd.h"
 #include "support/TestSupport.h"
+#include "support/TraceEvents.h"
 
 namespace sdk::ads {
 namespace {
@@ -28,7 +29,7 @@ class NativeAdTest : public ::testing::Test {
   void StepSeconds(double s) { Step(static_cast<int>(s * 60.0 + 0.5)); }
   std::vector<nlohmann::json> NativeTrace(const std::string& event) const {
     std::vector<nlohmann::json> out;
-    for (const auto& ev : e->trace().CapturedEvents("ad_sdk")) {
+    for (const auto& ev : test::CapturedEvents(e->trace(), "ad_sdk")) {
       if (ev["format"] == "native" && ev["event"] == event) out.push_back(ev);
     }
     return out;
