@@ -88,7 +88,7 @@ void BM_Load5000ObjectSceneFile(benchmark::State& state) {
   e.scenes().ReadBuildList();
   for (auto _ : state) {
     // A fresh loader each time, so the file is read and parsed in every iteration.
-    engine::SceneLoader loader(e, assets);
+    engine::SceneLoader loader(e.world(), e.assets(), assets);
     auto doc = loader.Parse("scenes/Large.json");
     engine::Scene* scene = e.world().CreateScene("Large", 0);
     e.world().SetActiveScene(scene);

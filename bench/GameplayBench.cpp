@@ -59,7 +59,7 @@ void BM_LoadGameplayScene(benchmark::State& state) {
   const int objects = CountObjects(e->activeScene());
   for (auto _ : state) {
     if (mode == 1) {
-      engine::SceneLoader loader(*e, GREASEPAINT_ASSET_DIR);
+      engine::SceneLoader loader(e->world(), e->assets(), GREASEPAINT_ASSET_DIR);
       auto doc = loader.Parse("scenes/2_Gameplay.json");
       engine::Scene* scene = e->world().CreateScene("2_Gameplay", 2);
       e->world().SetActiveScene(scene);
