@@ -17,6 +17,7 @@
 #include "game/core/MobAdsNetwork.h"
 #include "game/core/PlayerPrefs.h"
 #include "game/core/SoundController.h"
+#include "game/core/TimeControl.h"
 #include "game/gameplay/CanvasFade.h"
 #include "game/gameplay/Game_Controller.h"
 #include "kit/fps/FirstPersonLook.h"
@@ -71,15 +72,11 @@ const char* ObjectiveText(int level) {
   }
 }
 
-void SetTimeScale(engine::Engine& e, float scale) {
-  e.time().SetTimeScale(scale);
-}
-
 }  // namespace
 
 void GamePlayScript::Awake() {
   Static = this;
-  SetTimeScale(engine(), 1.0f);
+  TimeControl::Of(engine()).Run();
   if (engine::GameObject* music = engine().Find("AudioSource")) {
     if (auto* source = music->GetComponent<engine::AudioSource>()) source->volume = 0.0f;
   }
@@ -252,7 +249,7 @@ void GamePlayScript::LevelWin() {
     OpenLock();
     StartCoroutine(ShowLevelWinAd());
   }
-  SetTimeScale(engine(), 0.0f);
+  TimeControl::Of(engine()).Stop(TimeControl::Reason::LevelOver);
 }
 
 void GamePlayScript::LevelFail() {
@@ -267,7 +264,7 @@ void GamePlayScript::LevelFail() {
     SetPopup(kFailPanel, true);
     StartCoroutine(ShowLevelFailAd());
   }
-  SetTimeScale(engine(), 0.0f);
+  TimeControl::Of(engine()).Stop(TimeControl::Reason::LevelOver);
 }
 
 void GamePlayScript::CheckForRateUs() {
@@ -316,7 +313,7 @@ engine::Routine GamePlayScript::ShowLevelFailAd() {
 // Leaving the level
 
 void GamePlayScript::BtnNextLevel() {
-  SetTimeScale(engine(), 1.0f);
+  TimeControl::Of(engine()).Run();
   PlayClick();
   const int level = CurrentLevel();
   if (level <= 7) _PlayerPrefs::SetCurrentLevelNumber(level + 1);
@@ -337,7 +334,7 @@ engine::Routine GamePlayScript::LoadSameScene() {
 }
 
 void GamePlayScript::BtnReplay() {
-  SetTimeScale(engine(), 1.0f);
+  TimeControl::Of(engine()).Run();
   PlayClick();
   if (loading) loading->SetActive(true);
   Analytics::LogEvent("GamePlay", "Replay " + std::to_string(CurrentLevel()), 1);
@@ -345,7 +342,7 @@ void GamePlayScript::BtnReplay() {
 }
 
 void GamePlayScript::BtnMenu() {
-  SetTimeScale(engine(), 1.0f);
+  TimeControl::Of(engine()).Run();
   PlayClick();
   ShowLoadingScreen();
   StartCoroutine(CallMoveToMainMenuAd());
@@ -373,7 +370,7 @@ void GamePlayScript::BtnPause() {
     SetPopup(kPausePanel, true);
     Analytics::LogEvent("GamePlay", "Pause", 1);
   }
-  SetTimeScale(engine(), 0.0f);
+  TimeControl::Of(engine()).Stop(TimeControl::Reason::Paused);
   StartCoroutine(ShowInterstitialOnPause());
 }
 
@@ -382,7 +379,7 @@ engine::Routine GamePlayScript::ShowInterstitialOnPause() {
 }
 
 void GamePlayScript::BtnResume() {
-  SetTimeScale(engine(), 1.0f);
+  TimeControl::Of(engine()).Run();
   if (MobAdsNetwork* ads = Ads()) {
     ads->HideCustomBanner();
     ads->ShowBanner();
@@ -418,17 +415,17 @@ void GamePlayScript::BtnNo() {
 void GamePlayScript::AdConfirmationPopup() {
   PlayClick();
   SetPopup(kHintConfirmPanel, true);
-  SetTimeScale(engine(), 0.0f);
+  TimeControl::Of(engine()).Stop(TimeControl::Reason::HintOffer);
 }
 
 void GamePlayScript::NoAd() {
-  SetTimeScale(engine(), 1.0f);
+  TimeControl::Of(engine()).Run();
   PlayClick();
   SetPopup(kHintConfirmPanel, false);
 }
 
 void GamePlayScript::ShowRewardedAd() {
-  SetTimeScale(engine(), 1.0f);
+  TimeControl::Of(engine()).Run();
   MobAdsNetwork* ads = Ads();
   if (!ads) {
     // No advertisement manager in this run: the same as no loaded advertisement.
@@ -446,12 +443,12 @@ void GamePlayScript::ShowRewardedAd() {
 }
 
 void GamePlayScript::RewardSuccessfull() {
-  SetTimeScale(engine(), 1.0f);
+  TimeControl::Of(engine()).Run();
   BtnContniue();
 }
 
 void GamePlayScript::BtnContniue() {
-  SetTimeScale(engine(), 1.0f);
+  TimeControl::Of(engine()).Run();
   Analytics::LogEvent("Gameplay", "RewardGiven", 1);
   if (GameManager::Instance().isSound) engine::AudioListener::SetPause(false);
   SetPopup(kHintConfirmPanel, false);
@@ -464,7 +461,7 @@ void GamePlayScript::RewardFailed() {
 }
 
 void GamePlayScript::BtnOk() {
-  SetTimeScale(engine(), 1.0f);
+  TimeControl::Of(engine()).Run();
   PlayClick();
   SetPopup(kHintConfirmPanel, false);
   SetPopup(kRewardFailedPanel, false);

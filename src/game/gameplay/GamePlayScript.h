@@ -37,8 +37,10 @@ namespace game {
 /// sound, enables `canvas`, sets its flag and stops time, but shows no panel, sends no
 /// analytics, stores nothing and requests no advertisement.
 ///
-/// Waits that must run while time is stopped (advertisements, scene changes) are real-time
-/// waits; the objective fade runs on game time.
+/// Time is stopped and restarted through TimeControl (the end of a level, the pause, the
+/// hint's confirmation; every way back into play runs it again). Waits that must run while time
+/// is stopped (advertisements, scene changes) are real-time waits; the objective fade runs on
+/// game time.
 class GamePlayScript final : public engine::Behaviour {
  public:
   static engine::Ref<GamePlayScript> Static;
@@ -58,8 +60,8 @@ class GamePlayScript final : public engine::Behaviour {
   engine::Ref<engine::CanvasGroup> textBg;         ///< the objective panel's transparency
   engine::Ref<engine::Text> hintText;              ///< the objective panel's text
 
-  /// When created: publishes Static, sets the time scale to 1 and silences the menus' music
-  /// object "AudioSource" (volume 0) when there is one.
+  /// When created: publishes Static, restarts time (TimeControl::Run) and silences the menus'
+  /// music object "AudioSource" (volume 0) when there is one.
   void Awake() override;
   /// Before the first frame: listener, background sound, sensitivity, level-start analytics,
   /// the opening objective, then the top banner (custom banner hidden).
