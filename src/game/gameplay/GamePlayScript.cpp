@@ -72,6 +72,19 @@ const char* ObjectiveText(int level) {
   }
 }
 
+/// The look on Game_Controller's player (or below it), else the first in the active scene.
+kit::fps::FirstPersonLook* FindLook(engine::Engine& e) {
+  if (Game_Controller* gc = Game_Controller::Static.get(); gc && gc->player) {
+    if (auto* look = gc->player->GetComponentInChildren<kit::fps::FirstPersonLook>(true)) {
+      return look;
+    }
+  }
+  for (engine::GameObject* root : e.activeScene().rootObjects()) {
+    if (auto* look = root->GetComponentInChildren<kit::fps::FirstPersonLook>(true)) return look;
+  }
+  return nullptr;
+}
+
 }  // namespace
 
 void GamePlayScript::Awake() {
@@ -170,20 +183,9 @@ void GamePlayScript::PlayClick() {
   if (GameManager::Instance().isSound && click) click->Play();
 }
 
-kit::fps::FirstPersonLook* GamePlayScript::FindLook() const {
-  if (Game_Controller* gc = Game_Controller::Static.get(); gc && gc->player) {
-    if (auto* look = gc->player->GetComponentInChildren<kit::fps::FirstPersonLook>(true)) {
-      return look;
-    }
-  }
-  for (engine::GameObject* root : engine().activeScene().rootObjects()) {
-    if (auto* look = root->GetComponentInChildren<kit::fps::FirstPersonLook>(true)) return look;
-  }
-  return nullptr;
-}
-
 void GamePlayScript::ApplySensitivity(float value) {
-  if (kit::fps::FirstPersonLook* look = FindLook()) {
+  if (!look) look = FindLook(engine());
+  if (look) {
     look->sensitivityX = value;
     look->sensitivityY = value;
   }

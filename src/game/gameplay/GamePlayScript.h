@@ -136,16 +136,17 @@ class GamePlayScript final : public engine::Behaviour {
   /// The level's background sound silenced and stopped, as an ending's advertisement begins.
   void SilenceLevelSound();
 
-  /// The look the sensitivity applies to: the one on Game_Controller's player (or below it),
-  /// else the first in the active scene; null when there is none.
-  kit::fps::FirstPersonLook* FindLook() const;
-
  private:
   void SetPopup(size_t slot, bool active);
   void PlayClick();
   void ApplySensitivity(float value);
   /// The advertisement loading screen when online, else the plain one.
   void ShowLoadingScreen();
+
+  /// The look the sensitivity applies to, looked up when it is first needed (the level start)
+  /// and kept: the one on Game_Controller's player (or below it), else the first in the active
+  /// scene. Looked up again only while there is none (or it was destroyed).
+  engine::Ref<kit::fps::FirstPersonLook> look;
 };
 
 }  // namespace game
