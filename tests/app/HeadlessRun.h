@@ -104,7 +104,8 @@ class Script {
     Do(after, R"("do": "walk", "target": ")" + target + "\"");
     return WaitForWalk(target);
   }
-  /// A walk at `seconds` of the run's real time (At); the next waiting line waits for its end.
+  /// A walk at `seconds` of the run's real time (At); the next waiting line waits for its end,
+  /// listening from the moment the waiting line before it ran (which must come first).
   Script& WalkAt(double seconds, const std::string& target) {
     At(seconds, R"("do": "walk", "target": ")" + target + "\"");
     return WaitForWalk(target);

@@ -31,11 +31,6 @@ std::string DrawnKey(const RunResult& r) {
   return "";
 }
 
-/// The real time of the analytics progression event with `status`; -1 if none.
-double Progression(const RunResult& r, const std::string& status) {
-  return r.First("analytics", "status", status);
-}
-
 /// A door swinging open: the sound it starts with.
 nlohmann::json Opens(const std::string& door) {
   return {{"ev", "sound"}, {"path", door}, {"action", "play"}};
@@ -54,7 +49,7 @@ void ExpectWon(const RunResult& r, const std::string& key, const std::string& do
   ASSERT_GT(opened, taken) << door << " did not open with the key";
   const double won = r.First("active", "path", kComplete);
   ASSERT_GT(won, opened);
-  EXPECT_GT(Progression(r, "complete"), 0.0);
+  EXPECT_GT(r.First("analytics", "status", "complete"), 0.0);
   EXPECT_LT(r.First("active", "path", kFailed), 0.0);
   EXPECT_TRUE(r.Stored("Level", next));
 }
@@ -70,7 +65,7 @@ void ExpectCaught(const RunResult& r) {
   ASSERT_GT(failed, faint);
   EXPECT_NEAR(failed - notice, 9.3, 0.1);
   EXPECT_LT(failed, 150.0);
-  EXPECT_NEAR(Progression(r, "fail"), failed, 0.05);
+  EXPECT_NEAR(r.First("analytics", "status", "fail"), failed, 0.05);
   EXPECT_LT(r.First("active", "path", kComplete), 0.0);
 }
 
