@@ -49,6 +49,85 @@ struct RunResult {
       ADD_FAILURE() << "no " << ev << " with " << key << " = " << value << " after " << from;
     return at;
   }
+  /// The real time the object at `path` was first switched to `on` at or after `from`; -1 when
+  /// never.
+  double Switched(const std::string& path, bool on, double from = 0.0) const {
+    for (const auto& j : trace) {
+      if (j["ev"] == "active" && j["path"] == path && j["value"] == on &&
+          j["rt"].get<double>() >= from) {
+        return j["rt"].get<double>();
+      }
+    }
+    return -1.0;
+  }
+  /// True when the game stored `value` under the preference `key` during the run (not the
+  /// command line's own values, written before the first frame).
+  bool Stored(const std::string& key, const nlohmann::json& value) const {
+    for (const auto& j : trace) {
+      if (j["ev"] == "prefs" && j["key"] == key && j["value"] == value &&
+          j["rt"].get<double>() > 0.0) {
+        return true;
+      }
+    }
+    return false;
+  }
+};
+
+/// An input script whose lines wait for the game (README, "Input script"): each runs `after`
+/// seconds after the line before it, or after the trace event it waits for. A walk makes the
+/// next line wait for the walk's end (its `walked` line), so neither the walking speed nor the
+/// navigation mesh moves a step of the script; the run's --seconds bounds every wait.
+class Script {
+ public:
+  /// The next line waits for the first trace event with all of `event`'s fields
+  /// ({"ev": …, field: value}) written once the line before it ran.
+  Script& When(nlohmann::json event) {
+    when_ = std::move(event);
+    return *this;
+  }
+  /// A line (its fields, e.g. R"("do": "click", "target": "Hide")") `after` seconds after the
+  /// line before it or, following When, after that event.
+  Script& Do(double after, const std::string& fields) {
+    std::string wait;
+    if (!when_.is_null()) wait = "\"when\": " + when_.dump() + ", ";
+    when_ = nullptr;
+    text_ += "{" + wait + "\"after\": " + Number(after) + ", " + fields + "}\n";
+    return *this;
+  }
+  /// A line at `seconds` of the run's real time, beside the waiting lines: a moment on the
+  /// level's own clock (the seeded clown's patrol), which no walk moves.
+  Script& At(double seconds, const std::string& fields) {
+    text_ += "{\"at\": " + Number(seconds) + ", " + fields + "}\n";
+    return *this;
+  }
+  Script& Walk(const std::string& target, double after = 0.0) {
+    Do(after, R"("do": "walk", "target": ")" + target + "\"");
+    return WaitForWalk(target);
+  }
+  /// A walk at `seconds` of the run's real time (At); the next waiting line waits for its end,
+  /// listening from the moment the waiting line before it ran (which must come first).
+  Script& WalkAt(double seconds, const std::string& target) {
+    At(seconds, R"("do": "walk", "target": ")" + target + "\"");
+    return WaitForWalk(target);
+  }
+  Script& Click(const std::string& target, double after = 0.0) {
+    return Do(after, R"("do": "click", "target": ")" + target + "\"");
+  }
+  /// Aims at `target`, then holds Interact for 0.1 s from 0.3 s later.
+  Script& Use(const std::string& target, double after = 0.0) {
+    Do(after, R"("do": "aim", "target": ")" + target + "\"");
+    return Do(0.3, R"("do": "button", "name": "Interact", "for": 0.1)");
+  }
+  const std::string& text() const { return text_; }
+
+ private:
+  Script& WaitForWalk(const std::string& target) {
+    return When({{"ev", "walked"}, {"target", target}});
+  }
+  static std::string Number(double seconds) { return nlohmann::json(seconds).dump(); }
+
+  std::string text_;
+  nlohmann::json when_;
 };
 
 class HeadlessRun : public ::testing::Test {

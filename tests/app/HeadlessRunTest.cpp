@@ -19,6 +19,7 @@ namespace {
 namespace fs = std::filesystem;
 using scenario::HeadlessRun;
 using scenario::RunResult;
+using scenario::Script;
 
 TEST_F(HeadlessRun, TenSecondsEndCleanlyInTheMainMenu) {
   const RunResult r = Start("--seconds 10");
@@ -149,31 +150,41 @@ TEST_F(HeadlessRun, TheTestRoomsPatrolSeesTheBoxOnlyPastTheWallAndItsTriggerRepo
 // dresser's drawer, takes the key, opens the locked store-room door with it, enters the code on
 // the keypad (through the keypad's own buttons), opens the closet door it unlocked and walks in.
 TEST_F(HeadlessRun, TheTestRoomsPlayerTakesTheKeyOpensTheLockedDoorAndTheKeypadsDoor) {
-  const fs::path script = Write("room.jsonl", R"(
-{"at": 0.5, "do": "aim", "target": "StoreDoor"}
-{"at": 0.7, "do": "walk", "target": "StoreDoor"}
-{"at": 2.8, "do": "aim", "target": "StoreDoor"}
-{"at": 3.0, "do": "button", "name": "Interact"}
-{"at": 3.5, "do": "walk", "target": "Drawer"}
-{"at": 5.5, "do": "aim", "target": "Drawer"}
-{"at": 5.7, "do": "button", "name": "Interact"}
-{"at": 6.8, "do": "aim", "target": "Key"}
-{"at": 7.0, "do": "button", "name": "Interact"}
-{"at": 7.5, "do": "walk", "target": "StoreDoor"}
-{"at": 9.5, "do": "aim", "target": "StoreDoor"}
-{"at": 9.7, "do": "button", "name": "Interact"}
-{"at": 11.0, "do": "walk", "target": "Keypad"}
-{"at": 14.0, "do": "aim", "target": "Keypad"}
-{"at": 14.2, "do": "button", "name": "Interact"}
-{"at": 14.8, "do": "click", "target": "Key4"}
-{"at": 15.1, "do": "click", "target": "Key7"}
-{"at": 15.4, "do": "click", "target": "Key2"}
-{"at": 15.7, "do": "click", "target": "Key1"}
-{"at": 17.0, "do": "walk", "target": "ClosetDoor"}
-{"at": 19.0, "do": "aim", "target": "ClosetDoor"}
-{"at": 19.2, "do": "button", "name": "Interact"}
-{"at": 20.5, "do": "walk", "target": "Trophy"}
-)");
+  const auto prompt = [](const std::string& text) -> nlohmann::json {
+    return {{"ev", "text"}, {"path", "FirstPersonHud/Prompt"}, {"value", text}};
+  };
+  const auto used = [](const std::string& door) -> nlohmann::json {
+    return {{"ev", "log"}, {"msg", "door used: " + door}};
+  };
+  const auto keypad = [](bool shown) -> nlohmann::json {
+    return {{"ev", "active"}, {"path", "Keypad Keypad"}, {"value", shown}};
+  };
+  Script route;
+  route.Do(0.5, R"("do": "aim", "target": "StoreDoor")")
+      .Walk("StoreDoor", 0.2)
+      .Use("StoreDoor", 0.3)
+      .When(prompt("Locked"))
+      .Walk("Drawer", 0.5)
+      .Use("Drawer", 0.3)
+      .When(prompt("Close"))  // the drawer slides open
+      .Use("Key", 1.1)
+      .When({{"ev", "text"}, {"path", "FirstPersonHud/Items"}, {"value", "Key"}})
+      .Walk("StoreDoor", 0.5)
+      .Use("StoreDoor", 0.3)
+      .When(used("StoreDoor"))
+      .Walk("Keypad", 1.3)
+      .Use("Keypad", 0.3)
+      .When(keypad(true))
+      .Click("Key4", 0.6)
+      .Click("Key7", 0.3)
+      .Click("Key2", 0.3)
+      .Click("Key1", 0.3)
+      .When(keypad(false))  // the code taken, it closes
+      .Walk("ClosetDoor", 0.4)
+      .Use("ClosetDoor", 0.3)
+      .When(used("ClosetDoor"))
+      .Walk("Trophy", 1.3);
+  const fs::path script = Write("room.jsonl", route.text());
   const RunResult r = Start("--scene TestRoom --seconds 24 --input " + script.string());
   ASSERT_EQ(r.exitCode, 0) << r.err;
   EXPECT_EQ(r.err.find("warning"), std::string::npos) << r.err;
@@ -220,22 +231,26 @@ TEST_F(HeadlessRun, TheTestRoomsPlayerTakesTheKeyOpensTheLockedDoorAndTheKeypads
 
 namespace {
 
+constexpr const char* kCompletePanel = "UI/GameplayCanvas/Popups/LevelCompletePanel";
+
 TEST_F(HeadlessRun, WalkingToTheExitOfLevelThreeWinsItAndNextLevelBuildsLevelFour) {
-  const fs::path script = Write("win.jsonl", R"(
-{"at": 0.5, "do": "walk", "target": "Exit"}
-{"at": 24.0, "do": "click", "target": "BtnNextLevel"}
-)");
+  // The press comes after the win's own interstitial request (1 s after the panel).
+  Script route;
+  route.Walk("Exit", 0.5)
+      .When({{"ev", "active"}, {"path", kCompletePanel}, {"value", true}})
+      .Click("BtnNextLevel", 2.0);
+  const fs::path script = Write("win.jsonl", route.text());
   const RunResult r = Start(
       "--pref Level=3 --pref levelConditions=3 --scene 2_Gameplay "
-      "--seconds 31 --input " +
+      "--seconds 40 --input " +
       script.string());
   ASSERT_EQ(r.exitCode, 0) << r.err;
   EXPECT_EQ(r.err.find("warning"), std::string::npos) << r.err;
 
   EXPECT_EQ(r.Expect("active", "path", "Levels/Level3"), 0.0);
-  const double won = r.Expect("active", "path", "UI/GameplayCanvas/Popups/LevelCompletePanel");
+  const double won = r.Expect("active", "path", kCompletePanel);
   ASSERT_GT(won, 0.5);
-  EXPECT_LT(won, 24.0) << "the walk along the trail to the exit takes about 20 s";
+  EXPECT_LT(won - 0.5, 23.5) << "the walk along the trail to the exit takes about 20 s";
   EXPECT_EQ(r.Expect("prefs", "key", "Level", 0.1), won);
   for (const auto& j : r.Events("prefs")) {
     if (j["key"] == "Level" && j["rt"].get<double>() > 0.0) {
@@ -251,8 +266,9 @@ TEST_F(HeadlessRun, WalkingToTheExitOfLevelThreeWinsItAndNextLevelBuildsLevelFou
   EXPECT_NEAR(r.Expect("ads", "call", "ShowInterstitial", won) - won, 1.0, 0.02);
   EXPECT_EQ(r.Expect("timescale", "value", 0.0), won);
 
-  const double pressed = r.Expect("prefs", "key", "levelConditions", 24.0);
-  EXPECT_NEAR(pressed, 24.1, 0.05);
+  const double click = r.Expect("input", "target", "BtnNextLevel");
+  const double pressed = r.Expect("prefs", "key", "levelConditions", click);
+  EXPECT_NEAR(pressed, click + 0.1, 0.05);
   EXPECT_NEAR(r.Expect("ads", "call", "ShowInterstitial", pressed) - pressed, 2.0, 0.02);
   const double built = r.Expect("active", "path", "Levels/Level4", pressed);
   EXPECT_NEAR(built - pressed, 5.0, 0.02);
@@ -265,16 +281,23 @@ TEST_F(HeadlessRun, WalkingToTheExitOfLevelThreeWinsItAndNextLevelBuildsLevelFou
 // Level7RunTest, Level8RunTest).
 
 TEST_F(HeadlessRun, PauseTheSliderResumeAndAHintWithoutAVideoGoThroughThePointer) {
-  const fs::path script = Write("dialogs.jsonl", R"(
-{"at": 1.0, "do": "click", "target": "BtnPause"}
-{"at": 1.5, "do": "slider", "target": "senstivitySlider", "value": 1.5}
-{"at": 2.0, "do": "click", "target": "BtnResume"}
-{"at": 3.0, "do": "click", "target": "AdConfirmationPopup"}
-{"at": 3.5, "do": "click", "target": "ShowRewardedAd"}
-{"at": 4.0, "do": "click", "target": "BtnOk"}
-)");
+  const auto panel = [](const std::string& name, bool shown) -> nlohmann::json {
+    return {{"ev", "active"}, {"path", "UI/GameplayCanvas/Popups/" + name}, {"value", shown}};
+  };
+  Script route;
+  route.Click("BtnPause", 1.0)
+      .When(panel("PausePanel", true))
+      .Do(0.4, R"("do": "slider", "target": "senstivitySlider", "value": 1.5)")
+      .Click("BtnResume", 0.5)
+      .When(panel("PausePanel", false))
+      .Click("AdConfirmationPopup", 0.9)
+      .When(panel("HintConfirmPanel", true))
+      .Click("ShowRewardedAd", 0.4)
+      .When(panel("RewardFailedPanel", true))
+      .Click("BtnOk", 0.4);
+  const fs::path script = Write("dialogs.jsonl", route.text());
   const RunResult r =
-      Start("--pref levelConditions=7 --scene 2_Gameplay --seconds 5 --input " + script.string());
+      Start("--pref levelConditions=7 --scene 2_Gameplay --seconds 8 --input " + script.string());
   ASSERT_EQ(r.exitCode, 0) << r.err;
   std::vector<std::string> story;
   for (const auto& j : r.trace) {
@@ -301,26 +324,29 @@ namespace {
 
 TEST_F(HeadlessRun, TheMenusGateAdvertisingOnThePolicyAndLeadToTheUnlockedLevelsAndBack) {
   // A first launch: the policy panel covers the menu until it is answered.
-  const fs::path script = Write("menus.jsonl", R"(
-{"at": 0.5, "do": "click", "target": "BtnPlay"}
-{"at": 1.0, "do": "click", "target": "BtnAccept"}
-{"at": 1.5, "do": "click", "target": "BtnPlay"}
-{"at": 4.5, "do": "key", "key": "Escape", "for": 0.1}
-{"at": 5.0, "do": "click", "target": "BtnPlay"}
-{"at": 8.0, "do": "click", "target": "Level3"}
-{"at": 8.5, "do": "click", "target": "Level2"}
-{"at": 9.0, "do": "click", "target": "Level1"}
-)");
-  const RunResult r = Start("--seconds 16 --input " + script.string());
+  const auto loaded = [](const std::string& scene) -> nlohmann::json {
+    return {{"ev", "scene_loaded"}, {"name", scene}};
+  };
+  Script route;
+  route.Click("BtnPlay", 0.5)
+      .Click("BtnAccept", 0.5)
+      .Click("BtnPlay", 0.5)
+      .When(loaded("1_LevelSelection"))
+      .Do(0.9, R"("do": "key", "key": "Escape", "for": 0.1)")
+      .When(loaded("0_MainMenu"))
+      .Click("BtnPlay", 0.5)
+      .When(loaded("1_LevelSelection"))
+      .Click("Level3", 0.9)
+      .Click("Level2", 0.5)
+      .Click("Level1", 0.5);
+  const fs::path script = Write("menus.jsonl", route.text());
+  const RunResult r = Start("--seconds 20 --input " + script.string());
   ASSERT_EQ(r.exitCode, 0) << r.err;
   // The first Play is under the policy panel, which takes every touch: the level list loads 2 s
-  // after the second.
-  for (const auto& j : r.Events("scene_load")) {
-    if (j["name"] == "1_LevelSelection") {
-      EXPECT_NEAR(j["rt"].get<double>(), 3.6, 0.05);
-      break;
-    }
-  }
+  // after the second (a click lands 0.1 s after it starts).
+  const double second =
+      r.Expect("input", "target", "BtnPlay", r.Expect("input", "target", "BtnAccept"));
+  EXPECT_NEAR(r.Expect("scene_load", "name", "1_LevelSelection") - second, 2.1, 0.05);
   std::vector<std::string> scenes;
   for (const auto& j : r.Events("scene_loaded")) scenes.push_back(j["name"]);
   EXPECT_EQ(scenes, (std::vector<std::string>{"0_MainMenu", "1_LevelSelection", "0_MainMenu",
@@ -359,7 +385,7 @@ namespace {
 // street.
 TEST_F(HeadlessRun, LevelOneIsWonThroughTheWindowTheKeyAndTheBedroomDoor) {
   const fs::path script = Write("level1.jsonl", R"(
-{"at": 1.0, "do": "drag", "from": [640, 360], "to": [940, 360], "for": 0.5}
+{"after": 1.0, "do": "drag", "from": [640, 360], "to": [940, 360], "for": 0.5}
 {"when": {"ev": "active", "path": "Player/MainCamera/WindowAim", "value": true}, "after": 0.8, "do": "aim", "target": "WindowOpener"}
 {"after": 0.2, "do": "button", "name": "Interact", "for": 0.1}
 {"when": {"ev": "text", "value": "That kid needs yout help! Find a key in the drawers to get down\nto the street."}, "after": 0.75, "do": "walk", "target": "Drawer2"}

@@ -1,7 +1,9 @@
 // Plays levels 5 and 6 through, headless, the way a player would: the real game binary, the
-// gameplay scene with the clown on its patrol, `--seed 1` and a timed input script. The seed
-// fixes where the key lies and how the clown walks; the holds are fixed waits, timed for the
-// house as it stands (a changed house or patrol means re-timing them).
+// gameplay scene with the clown on its patrol, `--seed 1` and an input script that waits for
+// the game. The seed fixes where the key lies and how the clown walks. Every step waits for the
+// one before it (a walk's end, a door's swing); only the end of each hold is a time on the
+// level's clock, which is the clown's: timed for the patrol as it stands (a changed house or
+// patrol means re-timing those, a changed walk does not).
 #include <string>
 #include <vector>
 
@@ -15,16 +17,10 @@ namespace {
 namespace fs = std::filesystem;
 using scenario::HeadlessRun;
 using scenario::RunResult;
+using scenario::Script;
 
 constexpr const char* kComplete = "UI/GameplayCanvas/Popups/LevelCompletePanel";
 constexpr const char* kFailed = "UI/GameplayCanvas/Popups/LevelFailedPanel";
-
-bool StoredLevel(const RunResult& r, int level) {
-  for (const auto& j : r.Events("prefs")) {
-    if (j["key"] == "Level" && j["value"] == level && j["rt"].get<double>() > 0.0) return true;
-  }
-  return false;
-}
 
 /// The key put out in the first frame (the path of the one Key switched on), or "".
 std::string DrawnKey(const RunResult& r) {
@@ -35,20 +31,9 @@ std::string DrawnKey(const RunResult& r) {
   return "";
 }
 
-/// The real time the object at `path` was first switched off; -1 if never.
-double SwitchedOff(const RunResult& r, const std::string& path) {
-  for (const auto& j : r.Events("active")) {
-    if (j["path"] == path && j["value"] == false) return j["rt"].get<double>();
-  }
-  return -1.0;
-}
-
-/// The real time of the analytics progression event with `status`; -1 if none.
-double Progression(const RunResult& r, const std::string& status) {
-  for (const auto& j : r.Events("analytics")) {
-    if (j["kind"] == "progression" && j.value("status", "") == status) return j["rt"].get<double>();
-  }
-  return -1.0;
+/// A door swinging open: the sound it starts with.
+nlohmann::json Opens(const std::string& door) {
+  return {{"ev", "sound"}, {"path", door}, {"action", "play"}};
 }
 
 /// A winning run: the key taken, the door opened after it, the win and nothing caught.
@@ -56,7 +41,7 @@ void ExpectWon(const RunResult& r, const std::string& key, const std::string& do
   ASSERT_EQ(r.exitCode, 0) << r.err;
   EXPECT_EQ(r.err.find("warning"), std::string::npos) << r.err;
   ASSERT_EQ(DrawnKey(r), key) << "seed 1 draws another key now: re-time the route for it";
-  const double taken = SwitchedOff(r, key);
+  const double taken = r.Switched(key, false);
   ASSERT_GT(taken, 0.5) << "the key was not picked up";
   EXPECT_LT(r.First("sound", "path", "Systems/Sounds/clownNotice"), 0.0)
       << "the clown saw the player";
@@ -64,9 +49,9 @@ void ExpectWon(const RunResult& r, const std::string& key, const std::string& do
   ASSERT_GT(opened, taken) << door << " did not open with the key";
   const double won = r.First("active", "path", kComplete);
   ASSERT_GT(won, opened);
-  EXPECT_GT(Progression(r, "complete"), 0.0);
+  EXPECT_GT(r.First("analytics", "status", "complete"), 0.0);
   EXPECT_LT(r.First("active", "path", kFailed), 0.0);
-  EXPECT_TRUE(StoredLevel(r, next));
+  EXPECT_TRUE(r.Stored("Level", next));
 }
 
 /// A capture: the failed panel (slot 1), the fail event and the faint, within 150 s, no win.
@@ -80,7 +65,7 @@ void ExpectCaught(const RunResult& r) {
   ASSERT_GT(failed, faint);
   EXPECT_NEAR(failed - notice, 9.3, 0.1);
   EXPECT_LT(failed, 150.0);
-  EXPECT_NEAR(Progression(r, "fail"), failed, 0.05);
+  EXPECT_NEAR(r.First("analytics", "status", "fail"), failed, 0.05);
   EXPECT_LT(r.First("active", "path", kComplete), 0.0);
 }
 
@@ -92,45 +77,45 @@ namespace {
 // key on the sideboard; the long hold behind the costume rails until the clown's corridor legs
 // are over; the hall door and the exit behind it.
 TEST_F(HeadlessRun, LevelFiveIsWonWithTheKeyTheSeedPutsOut) {
-  const fs::path script = Write("level5.jsonl", R"(
-{"at": 0.5, "do": "walk", "target": "HideHallStatue"}
-{"at": 7.0, "do": "walk", "target": "Key"}
-{"at": 11.5, "do": "aim", "target": "Key"}
-{"at": 11.8, "do": "button", "name": "Interact", "for": 0.1}
-{"at": 12.3, "do": "walk", "target": "HideCostumeRoom"}
-{"at": 36.0, "do": "walk", "target": "HallDoor"}
-{"at": 40.0, "do": "aim", "target": "HallDoor"}
-{"at": 40.3, "do": "button", "name": "Interact", "for": 0.1}
-{"at": 41.5, "do": "walk", "target": "Exit"}
-)");
+  Script route;
+  route.Walk("HideHallStatue", 0.5)
+      .WalkAt(7.0, "Key")  // the clown has left the dining room
+      .Use("Key", 0.3)
+      .Walk("HideCostumeRoom", 0.5)
+      .WalkAt(36.0, "HallDoor")  // the clown's corridor legs are over
+      .Use("HallDoor", 0.3)
+      .When(Opens("World/DoorSlots/HallDoor"))
+      .Walk("Exit", 1.2);
+  const fs::path script = Write("level5.jsonl", route.text());
   const RunResult r = Start(
       "--pref Level=5 --pref levelConditions=5 --scene 2_Gameplay --seed 1 "
       "--seconds 60 --input " +
       script.string());
   ExpectWon(r, "Levels/Level5/KeySpots/Sideboard/Key", "World/DoorSlots/HallDoor", 6);
-  EXPECT_GT(r.First("active", "path", kComplete), 41.5) << "won before the last leg";
+  EXPECT_GT(r.First("active", "path", kComplete), r.Expect("input", "target", "Exit"))
+      << "won before the last leg";
 }
 
 // The level-6 route: through doorway B behind the costume rails; the key on the mirror table in
 // the same room; back behind the rails; down the south corridor to the ring door and in.
 TEST_F(HeadlessRun, LevelSixIsWonWithTheKeyTheSeedPutsOut) {
-  const fs::path script = Write("level6.jsonl", R"(
-{"at": 0.5, "do": "walk", "target": "HideCostumeRoom"}
-{"at": 6.0, "do": "walk", "target": "Key"}
-{"at": 8.5, "do": "aim", "target": "Key"}
-{"at": 8.8, "do": "button", "name": "Interact", "for": 0.1}
-{"at": 9.3, "do": "walk", "target": "HideCostumeRoom"}
-{"at": 20.0, "do": "walk", "target": "RingDoor"}
-{"at": 26.0, "do": "aim", "target": "RingDoor"}
-{"at": 26.3, "do": "button", "name": "Interact", "for": 0.1}
-{"at": 27.5, "do": "walk", "target": "Exit"}
-)");
+  Script route;
+  route.Walk("HideCostumeRoom", 0.5)
+      .WalkAt(6.0, "Key")
+      .Use("Key", 0.3)
+      .Walk("HideCostumeRoom", 0.5)
+      .WalkAt(20.0, "RingDoor")
+      .Use("RingDoor", 0.3)
+      .When(Opens("World/DoorSlots/RingDoor"))
+      .Walk("Exit", 1.2);
+  const fs::path script = Write("level6.jsonl", route.text());
   const RunResult r = Start(
       "--pref Level=6 --pref levelConditions=6 --scene 2_Gameplay --seed 1 "
       "--seconds 45 --input " +
       script.string());
   ExpectWon(r, "Levels/Level6/KeySpots/MirrorTable/Key", "World/DoorSlots/RingDoor", 7);
-  EXPECT_GT(r.First("active", "path", kComplete), 27.5) << "won before the last leg";
+  EXPECT_GT(r.First("active", "path", kComplete), r.Expect("input", "target", "Exit"))
+      << "won before the last leg";
   // The friend sobs in the cage from the start.
   EXPECT_GE(r.First("sound", "path", "Levels/Level6/L6Friend"), 0.0);
 }
@@ -140,8 +125,7 @@ class CorridorCatch : public HeadlessRun, public ::testing::WithParamInterface<i
 
 TEST_P(CorridorCatch, WaitingInTheCorridorIsCaught) {
   const int level = GetParam();
-  const fs::path script =
-      Write("catch.jsonl", R"({"at": 0.5, "do": "walk", "target": "CatchSpot"})");
+  const fs::path script = Write("catch.jsonl", Script().Walk("CatchSpot", 0.5).text());
   const RunResult r = Start("--pref Level=" + std::to_string(level) +
                             " --pref levelConditions=" + std::to_string(level) +
                             " --scene 2_Gameplay --seed 1 --seconds 150 "

@@ -82,7 +82,7 @@ void ClownHandler::Chase() {
   if (isFreeze) return;
   if (agent.remainingDistance() <= agent.stoppingDistance) {
     PlayState("Throw");
-    StartCoroutine(PlayBlowSound());
+    if (!onetimeSound && blowing.done()) blowing = StartCoroutine(PlayBlowSound());
   } else {
     PlayState("Walk2");
   }
@@ -97,7 +97,6 @@ engine::Routine ClownHandler::MoveAgain() {
 
 engine::Routine ClownHandler::PlayBlowSound() {
   co_await engine::WaitForSeconds{0.55f};
-  if (onetimeSound) co_return;
   onetimeSound = true;
   co_await engine::WaitForSeconds{0.5f};
   Blow();

@@ -41,7 +41,12 @@ class ClownHandler final : public CatchingClown {
   int rand = 0;
   bool once = false;
   bool onetime = false;
+  /// Set 0.55 s into the blow routine: from then on no other is started.
   bool onetimeSound = false;
+  /// The blow's one routine, started by the first decision in range; it runs on to the blow
+  /// whether or not the player stays in range. One stopped before onetimeSound (the clown's
+  /// object switched off) is started again by the next decision in range.
+  engine::Coroutine blowing;
 };
 
 }  // namespace game

@@ -13,6 +13,7 @@
 #include "game/core/GameManager.h"
 #include "game/core/MobAdsNetwork.h"
 #include "game/core/PlayerPrefs.h"
+#include "game/core/TimeControl.h"
 
 namespace game {
 
@@ -63,7 +64,7 @@ void LevelSelection::HideOutlines() {
 }
 
 void LevelSelection::Start() {
-  engine().time().SetTimeScale(1.0f);
+  TimeControl::Of(engine()).Run();
   const GameManager& gm = GameManager::Instance();
   if (gm.isSound) engine::AudioListener::SetPause(false);
   levelNum = 1;
@@ -204,7 +205,7 @@ void Replay::Reflect(engine::Reflector& r) {
 }
 
 void Replay::BtnReplay() {
-  engine().time().SetTimeScale(1.0f);
+  TimeControl::Of(engine()).Run();
   engine().scenes().LoadScene(engine().activeScene().buildIndex());
 }
 

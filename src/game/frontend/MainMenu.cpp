@@ -15,6 +15,7 @@
 #include "game/core/GameManager.h"
 #include "game/core/MobAdsNetwork.h"
 #include "game/core/PlayerPrefs.h"
+#include "game/core/TimeControl.h"
 
 namespace game {
 
@@ -90,7 +91,7 @@ void MainMenu::SetSwitchImage(engine::GameObject* button,
 }
 
 void MainMenu::Start() {
-  engine().time().SetTimeScale(1.0f);
+  TimeControl::Of(engine()).Run();
   isPress = isVibrate = isSound = isMusic = false;
   GameManager& gm = GameManager::Instance();
   if (gm.isSound) engine::AudioListener::SetPause(false);

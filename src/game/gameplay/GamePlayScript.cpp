@@ -17,6 +17,7 @@
 #include "game/core/MobAdsNetwork.h"
 #include "game/core/PlayerPrefs.h"
 #include "game/core/SoundController.h"
+#include "game/core/TimeControl.h"
 #include "game/gameplay/CanvasFade.h"
 #include "game/gameplay/Game_Controller.h"
 #include "kit/fps/FirstPersonLook.h"
@@ -71,15 +72,24 @@ const char* ObjectiveText(int level) {
   }
 }
 
-void SetTimeScale(engine::Engine& e, float scale) {
-  e.time().SetTimeScale(scale);
+/// The look on Game_Controller's player (or below it), else the first in the active scene.
+kit::fps::FirstPersonLook* FindLook(engine::Engine& e) {
+  if (Game_Controller* gc = Game_Controller::Static.get(); gc && gc->player) {
+    if (auto* look = gc->player->GetComponentInChildren<kit::fps::FirstPersonLook>(true)) {
+      return look;
+    }
+  }
+  for (engine::GameObject* root : e.activeScene().rootObjects()) {
+    if (auto* look = root->GetComponentInChildren<kit::fps::FirstPersonLook>(true)) return look;
+  }
+  return nullptr;
 }
 
 }  // namespace
 
 void GamePlayScript::Awake() {
   Static = this;
-  SetTimeScale(engine(), 1.0f);
+  TimeControl::Of(engine()).Run();
   if (engine::GameObject* music = engine().Find("AudioSource")) {
     if (auto* source = music->GetComponent<engine::AudioSource>()) source->volume = 0.0f;
   }
@@ -173,20 +183,9 @@ void GamePlayScript::PlayClick() {
   if (GameManager::Instance().isSound && click) click->Play();
 }
 
-kit::fps::FirstPersonLook* GamePlayScript::FindLook() const {
-  if (Game_Controller* gc = Game_Controller::Static.get(); gc && gc->player) {
-    if (auto* look = gc->player->GetComponentInChildren<kit::fps::FirstPersonLook>(true)) {
-      return look;
-    }
-  }
-  for (engine::GameObject* root : engine().activeScene().rootObjects()) {
-    if (auto* look = root->GetComponentInChildren<kit::fps::FirstPersonLook>(true)) return look;
-  }
-  return nullptr;
-}
-
 void GamePlayScript::ApplySensitivity(float value) {
-  if (kit::fps::FirstPersonLook* look = FindLook()) {
+  if (!look) look = FindLook(engine());
+  if (look) {
     look->sensitivityX = value;
     look->sensitivityY = value;
   }
@@ -252,7 +251,7 @@ void GamePlayScript::LevelWin() {
     OpenLock();
     StartCoroutine(ShowLevelWinAd());
   }
-  SetTimeScale(engine(), 0.0f);
+  TimeControl::Of(engine()).Stop(TimeControl::Reason::LevelOver);
 }
 
 void GamePlayScript::LevelFail() {
@@ -267,7 +266,7 @@ void GamePlayScript::LevelFail() {
     SetPopup(kFailPanel, true);
     StartCoroutine(ShowLevelFailAd());
   }
-  SetTimeScale(engine(), 0.0f);
+  TimeControl::Of(engine()).Stop(TimeControl::Reason::LevelOver);
 }
 
 void GamePlayScript::CheckForRateUs() {
@@ -316,7 +315,7 @@ engine::Routine GamePlayScript::ShowLevelFailAd() {
 // Leaving the level
 
 void GamePlayScript::BtnNextLevel() {
-  SetTimeScale(engine(), 1.0f);
+  TimeControl::Of(engine()).Run();
   PlayClick();
   const int level = CurrentLevel();
   if (level <= 7) _PlayerPrefs::SetCurrentLevelNumber(level + 1);
@@ -337,7 +336,7 @@ engine::Routine GamePlayScript::LoadSameScene() {
 }
 
 void GamePlayScript::BtnReplay() {
-  SetTimeScale(engine(), 1.0f);
+  TimeControl::Of(engine()).Run();
   PlayClick();
   if (loading) loading->SetActive(true);
   Analytics::LogEvent("GamePlay", "Replay " + std::to_string(CurrentLevel()), 1);
@@ -345,7 +344,7 @@ void GamePlayScript::BtnReplay() {
 }
 
 void GamePlayScript::BtnMenu() {
-  SetTimeScale(engine(), 1.0f);
+  TimeControl::Of(engine()).Run();
   PlayClick();
   ShowLoadingScreen();
   StartCoroutine(CallMoveToMainMenuAd());
@@ -373,7 +372,7 @@ void GamePlayScript::BtnPause() {
     SetPopup(kPausePanel, true);
     Analytics::LogEvent("GamePlay", "Pause", 1);
   }
-  SetTimeScale(engine(), 0.0f);
+  TimeControl::Of(engine()).Stop(TimeControl::Reason::Paused);
   StartCoroutine(ShowInterstitialOnPause());
 }
 
@@ -382,7 +381,7 @@ engine::Routine GamePlayScript::ShowInterstitialOnPause() {
 }
 
 void GamePlayScript::BtnResume() {
-  SetTimeScale(engine(), 1.0f);
+  TimeControl::Of(engine()).Run();
   if (MobAdsNetwork* ads = Ads()) {
     ads->HideCustomBanner();
     ads->ShowBanner();
@@ -418,17 +417,17 @@ void GamePlayScript::BtnNo() {
 void GamePlayScript::AdConfirmationPopup() {
   PlayClick();
   SetPopup(kHintConfirmPanel, true);
-  SetTimeScale(engine(), 0.0f);
+  TimeControl::Of(engine()).Stop(TimeControl::Reason::HintOffer);
 }
 
 void GamePlayScript::NoAd() {
-  SetTimeScale(engine(), 1.0f);
+  TimeControl::Of(engine()).Run();
   PlayClick();
   SetPopup(kHintConfirmPanel, false);
 }
 
 void GamePlayScript::ShowRewardedAd() {
-  SetTimeScale(engine(), 1.0f);
+  TimeControl::Of(engine()).Run();
   MobAdsNetwork* ads = Ads();
   if (!ads) {
     // No advertisement manager in this run: the same as no loaded advertisement.
@@ -446,12 +445,12 @@ void GamePlayScript::ShowRewardedAd() {
 }
 
 void GamePlayScript::RewardSuccessfull() {
-  SetTimeScale(engine(), 1.0f);
+  TimeControl::Of(engine()).Run();
   BtnContniue();
 }
 
 void GamePlayScript::BtnContniue() {
-  SetTimeScale(engine(), 1.0f);
+  TimeControl::Of(engine()).Run();
   Analytics::LogEvent("Gameplay", "RewardGiven", 1);
   if (GameManager::Instance().isSound) engine::AudioListener::SetPause(false);
   SetPopup(kHintConfirmPanel, false);
@@ -464,7 +463,7 @@ void GamePlayScript::RewardFailed() {
 }
 
 void GamePlayScript::BtnOk() {
-  SetTimeScale(engine(), 1.0f);
+  TimeControl::Of(engine()).Run();
   PlayClick();
   SetPopup(kHintConfirmPanel, false);
   SetPopup(kRewardFailedPanel, false);

@@ -37,8 +37,10 @@ namespace game {
 /// sound, enables `canvas`, sets its flag and stops time, but shows no panel, sends no
 /// analytics, stores nothing and requests no advertisement.
 ///
-/// Waits that must run while time is stopped (advertisements, scene changes) are real-time
-/// waits; the objective fade runs on game time.
+/// Time is stopped and restarted through TimeControl (the end of a level, the pause, the
+/// hint's confirmation; every way back into play runs it again). Waits that must run while time
+/// is stopped (advertisements, scene changes) are real-time waits; the objective fade runs on
+/// game time.
 class GamePlayScript final : public engine::Behaviour {
  public:
   static engine::Ref<GamePlayScript> Static;
@@ -58,8 +60,8 @@ class GamePlayScript final : public engine::Behaviour {
   engine::Ref<engine::CanvasGroup> textBg;         ///< the objective panel's transparency
   engine::Ref<engine::Text> hintText;              ///< the objective panel's text
 
-  /// When created: publishes Static, sets the time scale to 1 and silences the menus' music
-  /// object "AudioSource" (volume 0) when there is one.
+  /// When created: publishes Static, restarts time (TimeControl::Run) and silences the menus'
+  /// music object "AudioSource" (volume 0) when there is one.
   void Awake() override;
   /// Before the first frame: listener, background sound, sensitivity, level-start analytics,
   /// the opening objective, then the top banner (custom banner hidden).
@@ -134,16 +136,17 @@ class GamePlayScript final : public engine::Behaviour {
   /// The level's background sound silenced and stopped, as an ending's advertisement begins.
   void SilenceLevelSound();
 
-  /// The look the sensitivity applies to: the one on Game_Controller's player (or below it),
-  /// else the first in the active scene; null when there is none.
-  kit::fps::FirstPersonLook* FindLook() const;
-
  private:
   void SetPopup(size_t slot, bool active);
   void PlayClick();
   void ApplySensitivity(float value);
   /// The advertisement loading screen when online, else the plain one.
   void ShowLoadingScreen();
+
+  /// The look the sensitivity applies to, looked up when it is first needed (the level start)
+  /// and kept: the one on Game_Controller's player (or below it), else the first in the active
+  /// scene. Looked up again only while there is none (or it was destroyed).
+  engine::Ref<kit::fps::FirstPersonLook> look;
 };
 
 }  // namespace game

@@ -150,33 +150,49 @@ struct WalkBot {
     touch::VirtualInput::Of(e).ReleaseSource(source);
   }
 
+  /// Every walk line ends in one `walked` trace line: the target, and whether the walk got
+  /// there (false: it could not start, gave up with a warning, or a new walk replaced it).
+  void Ended(engine::Engine& e, bool reached) const {
+    if (e.trace().enabled()) {
+      e.trace().Write("walked", {{"target", targetName}, {"reached", reached}});
+    }
+  }
+
+  /// A walk that cannot start: the warning, and its end at once.
+  void Refuse(engine::Engine& e, const std::string& problem) const {
+    e.log().Warning("walk: " + problem);
+    Ended(e, false);
+  }
+
   void Begin(engine::Engine& e, const engine::Value& j) {
     Install(e);
-    if (active) Stop(e);
+    if (active) {
+      Stop(e);
+      Ended(e, false);
+    }
     targetName = j.Get("target").asString();
     engine::GameObject* goal = FindInputTarget(e, targetName);
     if (!goal) {
-      e.log().Warning("walk: no active object named '" + targetName + "'");
+      Refuse(e, "no active object named '" + targetName + "'");
       return;
     }
     engine::GameObject* who = FindInputPlayer(e);
     auto* controller = who ? who->GetComponent<FirstPersonController>() : nullptr;
     if (!controller) {
-      e.log().Warning(
-          "walk: no player to walk (an active object tagged \"Player\" with a "
-          "FirstPersonController)");
+      Refuse(e,
+             "no player to walk (an active object tagged \"Player\" with a "
+             "FirstPersonController)");
       return;
     }
     if (engine::NavMeshBuilder::Of(e).mesh()->empty()) {
-      e.log().Warning("walk: the scene has no navigation mesh (no static walkable geometry)");
+      Refuse(e, "the scene has no navigation mesh (no static walkable geometry)");
       return;
     }
     target = goal;
     player = controller;
     if (!Plan(e)) {
-      e.log().Warning("walk: no path from the player at " +
-                      Where(controller->transform().position()) + " to '" + targetName +
-                      "' (is the player on the navigation mesh?)");
+      Refuse(e, "no path from the player at " + Where(controller->transform().position()) +
+                    " to '" + targetName + "' (is the player on the navigation mesh?)");
       return;
     }
     float length = 0.0f;
@@ -190,6 +206,7 @@ struct WalkBot {
   void Finish(engine::Engine& e, const std::string& problem) {
     if (!problem.empty()) e.log().Warning("walk: " + problem);
     Stop(e);
+    Ended(e, problem.empty());
   }
 
   void Feed(engine::Engine& e) {

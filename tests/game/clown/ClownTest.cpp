@@ -240,12 +240,26 @@ TEST_F(ClownHandlerTest, InRangeItThrowsAndTheSmokeAndBlowComeOnceAboutASecondLa
   for (const auto& ev : test::CapturedEvents(e->trace(), "sound")) {
     blows += ev["path"] == "Sounds/clownBlow" && ev["action"] == "play";
   }
-  EXPECT_EQ(blows, 1) << "every in-range decision starts a blow, only the first one fires";
+  EXPECT_EQ(blows, 1) << "the blow comes once, however long the player stays in range";
   // From the freeze (5.0 s) the clown chooses no animation: the laugh (5.3 s) stays.
   Step(static_cast<int>(3.0 / kFrame));
   EXPECT_EQ(state(), "Laugh");
   Step(30);
   EXPECT_EQ(state(), "Laugh");
+}
+
+TEST_F(ClownHandlerTest, ABlowBegunInRangeComesOnTimeAfterThePlayerIsOutOfRange) {
+  Load({0, 0, 6});
+  Step(4);
+  GameManager::Instance().isPlayerDetect = true;
+  const double notice = StepUntilNoticed();
+  ASSERT_EQ(state(), "Throw");
+  Find("Player")->transform().SetPosition({0, 0, -12});  // 20 m off, the player frozen there
+  Step(10);
+  EXPECT_EQ(state(), "Walk2");
+  Step(static_cast<int>(1.2 / kFrame));
+  EXPECT_NEAR(Played("Sounds/clownBlow") - notice, 1.05, 0.02);
+  EXPECT_TRUE(Find("Clown/Smoke")->activeSelf());
 }
 
 TEST_F(ClownHandlerTest, AnEscapedPlayerSuspendsEverythingEvenTheCatch) {

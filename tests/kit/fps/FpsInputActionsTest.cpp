@@ -2,12 +2,14 @@
 
 #include <algorithm>
 #include <string>
+#include <vector>
 
 #include <gtest/gtest.h>
 
 #include "PlayerFixture.h"
 #include "engine/qa/InputScript.h"
 #include "kit/fps/FpsInputActions.h"
+#include "support/TraceEvents.h"
 
 namespace {
 
@@ -151,6 +153,52 @@ TEST(FpsInputActionsTest, WhatCannotBeDoneIsAWarningAndMovesNothing) {
     if (c.lookOff || c.frozen) {
       EXPECT_EQ(w.player->transform().rotation(), facing);
     }
+  }
+}
+
+// A script waits for a walk's end on this line, so every walk line writes exactly one.
+TEST(FpsInputActionsTest, EveryWalkEndsInOneWalkedTraceLineSayingWhetherItGotThere) {
+  struct Case {
+    const char* name;
+    const char* script;
+    bool frozen;
+    std::vector<std::string> ends;  // "target reached" per `walked` line, in order
+  };
+  const Case cases[] = {
+      {"around the wall",
+       R"({"at": 0.05, "do": "walk", "target": "Chest"})",
+       false,
+       {"Chest true"}},
+      {"to a missing object",
+       R"({"at": 0.05, "do": "walk", "target": "Nobody"})",
+       false,
+       {"Nobody false"}},
+      {"a frozen player's time-out",
+       R"({"at": 0.05, "do": "walk", "target": "Chest", "timeout": 1})",
+       true,
+       {"Chest false"}},
+      {"replaced by a new walk",
+       R"({"at": 0.05, "do": "walk", "target": "Chest"}
+{"at": 0.5, "do": "walk", "target": "Start"})",
+       false,
+       {"Chest false", "Start true"}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    ScriptWorld w;
+    WalledFloor(w);
+    w.MakePlayer({-4, 0, 0}, 0.0f);
+    w.e->CreateObject("Chest")->transform().SetPosition({4, 0, 0.5f});
+    w.e->CreateObject("Start")->transform().SetPosition({-4, 0, 0});
+    w.Step(1);
+    w.controller->playerFrozen = c.frozen;
+    w.Play(c.script);
+    w.Run(10.0f);
+    std::vector<std::string> ends;
+    for (const auto& j : test::CapturedEvents(w.e->trace(), "walked")) {
+      ends.push_back(j["target"].get<std::string>() + (j["reached"] == true ? " true" : " false"));
+    }
+    EXPECT_EQ(ends, c.ends);
   }
 }
 
