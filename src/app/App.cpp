@@ -15,6 +15,7 @@
 #include <sys/file.h>
 #include <unistd.h>
 
+#include "app/FrameStats.h"
 #include "app/RoomActors.h"
 #include "app/TestRoom.h"
 #include "engine/audio/AudioMixer.h"
@@ -75,45 +76,6 @@ class LogFile {
 
  private:
   std::FILE* file_ = nullptr;
-};
-
-/// The frame rate a windowed run reached, for its last log line: the mean, and the slowest
-/// window of one second (where a player feels a hitch).
-class FrameRate {
- public:
-  using TimePoint = std::chrono::steady_clock::time_point;
-
-  void Add(TimePoint now) {
-    if (frames_++ == 0) first_ = now;
-    last_ = now;
-    recent_.push_back(now);
-    while (now - recent_.front() > std::chrono::seconds(1)) {
-      recent_.pop_front();
-      slowest_ = std::min(slowest_, static_cast<int>(recent_.size()));
-    }
-  }
-
-  /// "frame rate: 59.8 fps mean over 12.0 s, 57 frames in the slowest second"; empty for a
-  /// run under two frames.
-  std::string Summary() const {
-    const double seconds = std::chrono::duration<double>(last_ - first_).count();
-    if (frames_ < 2 || seconds <= 0.0) return {};
-    char text[160];
-    std::snprintf(text, sizeof text, "frame rate: %.1f fps mean over %.1f s",
-                  (frames_ - 1) / seconds, seconds);
-    std::string out = text;
-    if (slowest_ != std::numeric_limits<int>::max()) {
-      out += ", " + std::to_string(slowest_) + " frames in the slowest second";
-    }
-    return out;
-  }
-
- private:
-  long long frames_ = 0;
-  TimePoint first_{};
-  TimePoint last_{};
-  std::deque<TimePoint> recent_;  // the frames of the last second
-  int slowest_ = std::numeric_limits<int>::max();
 };
 
 /// One running copy of the game per data folder: an advisory lock on `<folder>/.lock`, held for
@@ -390,10 +352,13 @@ bool Session::Impl::Frame() {
     dt = std::min(std::max(dt, 0.0), 0.25);
   }
   last = now;
-  if (!o.headless) frameRate.Add(now);
   e.Step(dt);
   TakeDueShots();  // before Present: the frame just drawn is still in the back buffer
   platform->Present();
+  if (!o.headless) {
+    frameRate.Add(now);
+    FrameStats::Of(e, renderer).Frame(now);
+  }
   logFile.Flush();
   if (hooks.afterFrame) hooks.afterFrame(e);
   ++frames;

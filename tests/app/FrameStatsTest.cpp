@@ -1,0 +1,62 @@
+#include "app/FrameStats.h"
+
+#include <gtest/gtest.h>
+
+#include "engine/runtime/Engine.h"
+#include "support/TestSupport.h"
+#include "support/TraceEvents.h"
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+using std::chrono::milliseconds;
+
+// Frames of 20 ms with one slow frame of 60 ms: the second closes on the frame that reaches it
+// and its line carries that second's rate, mean and slowest frame.
+TEST(FrameStats, EachSecondWritesOneStatsLineWithItsRateMeanAndSlowestFrame) {
+  auto e = test::MakeEngine();
+  e->trace().SetCapture(true);
+  app::FrameStats& stats = app::FrameStats::Of(*e, nullptr);
+  Clock::time_point t{};
+  t += milliseconds(1000);
+  stats.Frame(t);  // the first frame only starts the clock
+  for (int i = 0; i < 46; ++i) stats.Frame(t += milliseconds(20));
+  stats.Frame(t += milliseconds(60));
+  EXPECT_TRUE(test::CapturedEvents(e->trace(), "stats").empty()) << "980 ms: the second is not over";
+  stats.Frame(t += milliseconds(20));  // 46 * 20 + 60 + 20 = 1000 ms
+  const auto lines = test::CapturedEvents(e->trace(), "stats");
+  ASSERT_EQ(lines.size(), 1u);
+  EXPECT_NEAR(lines[0]["fps"].get<double>(), 48.0, 1e-6);
+  EXPECT_NEAR(lines[0]["frame_ms"].get<double>(), 1000.0 / 48.0, 1e-6);
+  EXPECT_NEAR(lines[0]["frame_ms_max"].get<double>(), 60.0, 1e-6);
+  EXPECT_EQ(lines[0]["draws"].get<double>(), 0.0) << "no renderer: no draws";
+  for (int i = 0; i < 50; ++i) stats.Frame(t += milliseconds(20));
+  EXPECT_EQ(test::CapturedEvents(e->trace(), "stats").size(), 2u);
+  EXPECT_NEAR(stats.last().frameMsMax, 20.0, 1e-6) << "each second starts afresh";
+}
+
+TEST(FrameStats, F3ShowsAndHidesTheOverlay) {
+  auto e = test::MakeEngine();
+  app::FrameStats& stats = app::FrameStats::Of(*e, nullptr);
+  Clock::time_point t{};
+  EXPECT_FALSE(stats.overlayShown());
+  for (bool expected : {true, false}) {
+    e->input().SetDeviceKey(engine::Key::F3, true);
+    e->Step(1.0 / 60);
+    stats.Frame(t += milliseconds(16));
+    EXPECT_EQ(stats.overlayShown(), expected);
+    e->Step(1.0 / 60);  // held: no second toggle
+    stats.Frame(t += milliseconds(16));
+    EXPECT_EQ(stats.overlayShown(), expected);
+    e->input().SetDeviceKey(engine::Key::F3, false);
+    e->Step(1.0 / 60);
+    stats.Frame(t += milliseconds(16));
+  }
+}
+
+TEST(FrameStats, TheOverlayTextRoundsLikeAHud) {
+  EXPECT_EQ(app::FrameStats::Describe({59.6, 16.75, 21.04, 112.4, 21430.0, 35.0}),
+            "60 fps  16.8 ms (max 21.0)\n112 draws  21.4k tris  35 occluded");
+}
+
+}  // namespace
