@@ -97,7 +97,12 @@ void BM_GameplayFrame(benchmark::State& state) {
   if (e->time().timeScale() != 1.0f) state.SkipWithError("the level ended while measuring");
   state.counters["objects"] = CountObjects(e->activeScene());
 }
-BENCHMARK(BM_GameplayFrame)->Arg(1)->Arg(5)->ArgName("level")->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_GameplayFrame)
+    ->Arg(1)
+    ->Arg(5)
+    ->Arg(8)
+    ->ArgName("level")
+    ->Unit(benchmark::kMicrosecond);
 
 /// Building the navigation mesh of a level's world from scratch, as the first load of a launch
 /// does (the engine's cache is emptied each time): level 1 on the default cells, level 5 (the
