@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "engine/core/Engine.h"
+#include "engine/render/RenderRegistry.h"
 #include "engine/scene/Reflect.h"
 
 namespace engine {
@@ -74,6 +75,14 @@ void ParticleSystem::Update() {
   const int n = static_cast<int>(emitDebt_);
   emitDebt_ -= static_cast<float>(n);
   Emit(n);
+}
+
+void ParticleSystem::OnEnable() {
+  RenderRegistry::Of(engine()).Add(RenderRegistry::kParticles, *this, listing_);
+}
+
+void ParticleSystem::OnDisable() {
+  listing_.Leave();
 }
 
 void ParticleSystem::Reflect(Reflector& r) {

@@ -1,6 +1,7 @@
 #include "engine/render/RenderSettings.h"
 
 #include "engine/core/Engine.h"
+#include "engine/render/RenderRegistry.h"
 #include "engine/scene/Reflect.h"
 
 namespace engine {
@@ -15,6 +16,14 @@ RenderSettings* RenderSettings::Find(Engine& e) {
     }
   }
   return nullptr;
+}
+
+void RenderSettings::OnEnable() {
+  RenderRegistry::Of(engine()).Add(RenderRegistry::kSettings, *this, listing_);
+}
+
+void RenderSettings::OnDisable() {
+  listing_.Leave();
 }
 
 void RenderSettings::Reflect(Reflector& r) {
