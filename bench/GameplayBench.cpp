@@ -1,6 +1,8 @@
 // The gameplay scene "2_Gameplay" on the game's own assets: loading it (systems, interface,
 // player, clown, markers, world and all eight level roots), target ≤ 50 ms; and one headless
-// frame of a level with the player, the clown and the interface, target ≤ 0.5 ms.
+// frame of a level with the player, the clown and the interface, target ≤ 0.5 ms. The same
+// frame and the load's first frame are also measured drawn, into a hidden GL context.
+#include <cstdlib>
 #include <filesystem>
 #include <memory>
 #include <string>
@@ -10,7 +12,9 @@
 #include "engine/audio/SoundBank.h"
 #include "engine/core/World.h"
 #include "engine/nav/NavMeshBuilder.h"
+#include "engine/platform/Platform.h"
 #include "engine/render/MaterialLibrary.h"
+#include "engine/render/RenderSystem.h"
 #include "engine/runtime/Engine.h"
 #include "engine/scene/SceneLoader.h"
 #include "game/GameSetup.h"
@@ -103,6 +107,88 @@ BENCHMARK(BM_GameplayFrame)
     ->Arg(8)
     ->ArgName("level")
     ->Unit(benchmark::kMicrosecond);
+
+/// A hidden 1280 × 720 GL context on the software rasteriser with two threads, for the drawn
+/// frames below; null (the benchmark skipped) where there is none.
+std::unique_ptr<engine::Platform> MakeOffscreen(benchmark::State& state) {
+  setenv("LP_NUM_THREADS", "2", 1);  // before the context exists
+  engine::WindowOptions o;
+  o.width = 1280;
+  o.height = 720;
+  engine::Log log;
+  std::string error;
+  auto platform = engine::Platform::CreateOffscreen(o, log, &error);
+  if (!platform) state.SkipWithError(("no offscreen GL context: " + error).c_str());
+  return platform;
+}
+
+/// The game's engine for `level` with the renderer installed on the current context.
+std::unique_ptr<engine::Engine> MakeDrawnGameEngine(benchmark::State& state, int level,
+                                                    engine::RenderSystem** renderer) {
+  auto e = MakeGameEngine(level);
+  std::string error;
+  *renderer = engine::RenderSystem::Install(*e, &error);
+  if (!*renderer) {
+    state.SkipWithError(error.c_str());
+    return nullptr;
+  }
+  e->screen().Resize(1280, 720);
+  return e;
+}
+
+/// The same frame drawn, as a window or a run with screenshots draws it, glFinish each frame.
+/// The CPU column is the main thread's: the game's frame plus the renderer's gathering, merging,
+/// culling and GL calls over the whole 2,900-object scene.
+void BM_GameplayFrameDrawn(benchmark::State& state) {
+  const auto platform = MakeOffscreen(state);
+  if (!platform) return;
+  engine::RenderSystem* renderer = nullptr;
+  auto e = MakeDrawnGameEngine(state, static_cast<int>(state.range(0)), &renderer);
+  if (!e) return;
+  e->scenes().LoadNow("2_Gameplay");
+  auto& input = kit::touch::VirtualInput::Of(*e);
+  const int source = input.NewSource();
+  input.SetAxis(kit::touch::VirtualInput::kVertical, source, 0.3f);
+  input.SetAxis(kit::touch::VirtualInput::kCameraX, source, 10.0f);
+  for (int i = 0; i < 180; ++i) e->Step(1.0 / 60.0);
+  renderer->Finish();
+  for (auto _ : state) {
+    e->Step(1.0 / 60.0);
+    renderer->Finish();
+  }
+  if (e->time().timeScale() != 1.0f) state.SkipWithError("the level ended while measuring");
+  state.counters["draw_calls"] = renderer->stats().drawCalls;
+  state.counters["objects"] = CountObjects(e->activeScene());
+  e.reset();  // GL objects go while the context lives
+}
+BENCHMARK(BM_GameplayFrameDrawn)
+    ->Arg(1)
+    ->Arg(5)
+    ->ArgName("level")
+    ->Unit(benchmark::kMillisecond)
+    ->MinTime(3.0);
+
+/// Loading level 5 as a replay does (mode 0 above) and drawing its first frame: the renderer
+/// takes in the new scene's render components, merges its static geometry, takes its occluders
+/// and uploads what it draws.
+void BM_LoadGameplaySceneDrawn(benchmark::State& state) {
+  const auto platform = MakeOffscreen(state);
+  if (!platform) return;
+  engine::RenderSystem* renderer = nullptr;
+  auto e = MakeDrawnGameEngine(state, 5, &renderer);
+  if (!e) return;
+  e->scenes().LoadNow("2_Gameplay");
+  e->Step(1.0 / 60.0);
+  renderer->Finish();
+  for (auto _ : state) {
+    e->scenes().LoadNow("2_Gameplay");
+    e->Step(1.0 / 60.0);
+    renderer->Finish();
+  }
+  state.counters["static_batches"] = renderer->stats().staticBatches;
+  e.reset();
+}
+BENCHMARK(BM_LoadGameplaySceneDrawn)->Unit(benchmark::kMillisecond)->MinTime(3.0);
 
 /// Building the navigation mesh of a level's world from scratch, as the first load of a launch
 /// does (the engine's cache is emptied each time): level 1 on the default cells, level 5 (the

@@ -2,6 +2,7 @@
 
 #include <glm/gtc/matrix_transform.hpp>
 
+#include "engine/render/RenderRegistry.h"
 #include "engine/runtime/Engine.h"
 #include "engine/scene/Reflect.h"
 
@@ -95,6 +96,14 @@ glm::vec3 Camera::WorldToScreenPoint(const glm::vec3& world) const {
   const glm::vec2 ndc = glm::vec2(clip) / w;
   const glm::vec2 px = r.origin + (ndc * 0.5f + 0.5f) * r.size;
   return {px, glm::dot(world - transform().position(), transform().forward())};
+}
+
+void Camera::OnEnable() {
+  RenderRegistry::Of(engine()).Add(RenderRegistry::kCameras, *this, listing_);
+}
+
+void Camera::OnDisable() {
+  listing_.Leave();
 }
 
 void Camera::Reflect(Reflector& r) {

@@ -4,6 +4,7 @@
 
 #include "engine/core/Behaviour.h"
 #include "engine/core/Screen.h"
+#include "engine/render/RenderListing.h"
 
 namespace engine {
 
@@ -39,7 +40,12 @@ class Camera final : public Behaviour {
   /// World point to screen pixels (x, y) and its distance in front of the camera (z).
   glm::vec3 WorldToScreenPoint(const glm::vec3& world) const;
 
+  void OnEnable() override;
+  void OnDisable() override;
   void Reflect(Reflector& r) override;
+
+ private:
+  RenderListing listing_;  ///< in the renderer's lists while enabled
 };
 
 }  // namespace engine

@@ -3,6 +3,7 @@
 #include <glm/glm.hpp>
 
 #include "engine/core/Behaviour.h"
+#include "engine/render/RenderListing.h"
 
 namespace engine {
 
@@ -20,7 +21,12 @@ class Light final : public Behaviour {
   float range = 10.0f;
   float spotAngle = 30.0f;  ///< full cone, degrees
 
+  void OnEnable() override;
+  void OnDisable() override;
   void Reflect(Reflector& r) override;
+
+ private:
+  RenderListing listing_;  ///< in the renderer's lists while enabled
 };
 
 }  // namespace engine

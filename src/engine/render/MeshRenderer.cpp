@@ -1,6 +1,7 @@
 #include "engine/render/MeshRenderer.h"
 
 #include "engine/core/Transform.h"
+#include "engine/render/RenderRegistry.h"
 #include "engine/scene/Reflect.h"
 
 namespace engine {
@@ -16,6 +17,14 @@ Bounds TransformBounds(const Bounds& local, const glm::mat4& m) {
 Bounds MeshRenderer::worldBounds() const {
   if (!mesh) return {transform().position(), transform().position()};
   return TransformBounds(mesh->bounds(), transform().localToWorldMatrix());
+}
+
+void MeshRenderer::OnEnable() {
+  RenderRegistry::Of(engine()).Add(RenderRegistry::kMeshes, *this, listing_);
+}
+
+void MeshRenderer::OnDisable() {
+  listing_.Leave();
 }
 
 void MeshRenderer::Reflect(Reflector& r) {

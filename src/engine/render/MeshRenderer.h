@@ -15,6 +15,8 @@ class MeshRenderer final : public Renderer {
   /// The mesh's bounds moved into world space (axis aligned).
   Bounds worldBounds() const;
 
+  void OnEnable() override;
+  void OnDisable() override;
   void Reflect(Reflector& r) override;
 };
 

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "engine/render/RenderRegistry.h"
 #include "engine/runtime/Engine.h"
 #include "engine/scene/Reflect.h"
 
@@ -74,6 +75,14 @@ void ParticleSystem::Update() {
   const int n = static_cast<int>(emitDebt_);
   emitDebt_ -= static_cast<float>(n);
   Emit(n);
+}
+
+void ParticleSystem::OnEnable() {
+  RenderRegistry::Of(engine()).Add(RenderRegistry::kParticles, *this, listing_);
+}
+
+void ParticleSystem::OnDisable() {
+  listing_.Leave();
 }
 
 void ParticleSystem::Reflect(Reflector& r) {

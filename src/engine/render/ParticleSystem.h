@@ -52,6 +52,8 @@ class ParticleSystem final : public Renderer {
   const std::vector<Particle>& particles() const { return particles_; }
 
   void Awake() override;
+  void OnEnable() override;
+  void OnDisable() override;
   void Update() override;
   void Reflect(Reflector& r) override;
 

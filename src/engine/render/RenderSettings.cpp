@@ -1,5 +1,6 @@
 #include "engine/render/RenderSettings.h"
 
+#include "engine/render/RenderRegistry.h"
 #include "engine/runtime/Engine.h"
 #include "engine/scene/Reflect.h"
 
@@ -15,6 +16,14 @@ RenderSettings* RenderSettings::Find(Engine& e) {
     }
   }
   return nullptr;
+}
+
+void RenderSettings::OnEnable() {
+  RenderRegistry::Of(engine()).Add(RenderRegistry::kSettings, *this, listing_);
+}
+
+void RenderSettings::OnDisable() {
+  listing_.Leave();
 }
 
 void RenderSettings::Reflect(Reflector& r) {

@@ -3,6 +3,7 @@
 #include <glm/glm.hpp>
 
 #include "engine/core/Behaviour.h"
+#include "engine/render/RenderListing.h"
 
 namespace engine {
 
@@ -22,7 +23,12 @@ class RenderSettings final : public Behaviour {
   /// The settings that apply now in `e`; null when no scene has any.
   static RenderSettings* Find(Engine& e);
 
+  void OnEnable() override;
+  void OnDisable() override;
   void Reflect(Reflector& r) override;
+
+ private:
+  RenderListing listing_;  ///< in the renderer's lists while enabled
 };
 
 }  // namespace engine

@@ -6,12 +6,14 @@
 #include "engine/core/Behaviour.h"
 #include "engine/render/Material.h"
 #include "engine/render/Mesh.h"
+#include "engine/render/RenderListing.h"
 #include "engine/scene/Asset.h"
 
 namespace engine {
 
 /// What every drawn thing shares: its materials and its place in the drawing order. Disabled or
-/// inactive renderers draw nothing. Each material draws the whole mesh, in order.
+/// inactive renderers draw nothing (an enabled one is in its engine's render lists from OnEnable
+/// to OnDisable). Each material draws the whole mesh, in order.
 class Renderer : public Behaviour {
  public:
   std::vector<Asset<Material>> materials;
@@ -28,6 +30,9 @@ class Renderer : public Behaviour {
   bool hasOwnMaterial() const { return ownMaterial_; }
 
   void Reflect(Reflector& r) override;
+
+ protected:
+  RenderListing listing_;  ///< in the renderer's lists while enabled
 
  private:
   bool ownMaterial_ = false;

@@ -1,5 +1,6 @@
 #include "engine/render/SkinnedMeshRenderer.h"
 
+#include "engine/render/RenderRegistry.h"
 #include "engine/scene/Reflect.h"
 
 namespace engine {
@@ -46,6 +47,14 @@ void SkinnedMeshRenderer::Skin(std::vector<glm::vec3>& positions, std::vector<gl
     const float len = glm::length(n);
     normals[v] = len > 1e-12f ? n / len : glm::vec3(0, 1, 0);
   }
+}
+
+void SkinnedMeshRenderer::OnEnable() {
+  RenderRegistry::Of(engine()).Add(RenderRegistry::kSkinned, *this, listing_);
+}
+
+void SkinnedMeshRenderer::OnDisable() {
+  listing_.Leave();
 }
 
 void SkinnedMeshRenderer::Reflect(Reflector& r) {

@@ -24,6 +24,8 @@ class SkinnedMeshRenderer final : public Renderer {
   /// tests.
   void Skin(std::vector<glm::vec3>& positions, std::vector<glm::vec3>& normals);
 
+  void OnEnable() override;
+  void OnDisable() override;
   void Reflect(Reflector& r) override;
 
   /// The renderer's copy of the skinned vertices (owned by the renderer only).

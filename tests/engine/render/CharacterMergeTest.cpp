@@ -260,6 +260,27 @@ TEST_F(RigMergeTest, APartChangedAfterMergingIsDrawnOnItsOwnAndShowsTheChange) {
   }
 }
 
+TEST_F(RigMergeTest, PartsHiddenOneByOneStayOutUntilTheCharacterIsHidden) {
+  Draw(true);
+  ASSERT_EQ(renderer_->stats().characterParts, 10);
+  // Every part hidden on its own while the character stays shown: the character is kept, and
+  // its parts, having changed, are drawn one by one when they show again.
+  std::vector<GameObject*> parts;
+  for (auto* r : rig_->GetComponentsInChildren<MeshRenderer>()) parts.push_back(&r->gameObject());
+  for (GameObject* p : parts) p->SetActive(false);
+  Draw(true);
+  EXPECT_EQ(renderer_->stats().drawCalls, 0);
+  for (GameObject* p : parts) p->SetActive(true);
+  Draw(true);
+  EXPECT_EQ(renderer_->stats().characterParts, 0);
+  EXPECT_EQ(renderer_->stats().drawCalls, 11);
+  // Hidden through its root, the character is forgotten and merged afresh when it shows again.
+  rig_->SetActive(false);
+  Draw(true);
+  rig_->SetActive(true);
+  EXPECT_EQ(ExpectSamePicture().characterParts, 10);
+}
+
 TEST_F(RigMergeTest, HidingTheCharacterOrLookingAwayDrawsNothing) {
   Draw(true);
   ASSERT_EQ(renderer_->stats().drawCalls, 3);

@@ -1,0 +1,223 @@
+// The GL device: loading GL, the scene and UI programs, default textures, and the uploads and
+// deletions every stage asks for. Reads the current GL context, meshes' and textures' CPU data
+// and versions, and the slots released since the last frame (GpuSlot::TakeReleased); writes GL
+// objects and the GpuSlot of each resource it uploads (handles, version, buffer capacities).
+
+#include <string>
+
+#include <glm/glm.hpp>
+
+#include "engine/render/RenderInternal.h"
+#include "engine/render/RenderShaders.h"
+
+namespace engine::render {
+
+using namespace engine::gl;  // NOLINT(google-build-using-namespace): GL names in this file only
+
+namespace {
+
+uint64_t NextDeviceId() {
+  static uint64_t next = 0;
+  return ++next;
+}
+
+}  // namespace
+
+void Device::Free(GpuHandles& h) {
+  if (h.owner != id) return;
+  if (h.texture) gl.DeleteTextures(1, &h.texture);
+  if (h.vertexArray) gl.DeleteVertexArrays(1, &h.vertexArray);
+  if (h.vertexBuffer) gl.DeleteBuffers(1, &h.vertexBuffer);
+  if (h.indexBuffer) gl.DeleteBuffers(1, &h.indexBuffer);
+  h = GpuHandles();
+}
+
+void Device::DrainReleases() {
+  for (GpuHandles h : GpuSlot::TakeReleased()) Free(h);
+}
+
+void Device::Shutdown() {
+  Free(white.gpu.gl);
+  if (dot) Free(dot->gpu.gl);
+  DrainReleases();
+  for (const Program& p : scene) gl.DeleteProgram(p.id);
+  gl.DeleteProgram(uiProgram);
+}
+
+// ---- set-up ---------------------------------------------------------------------------------
+
+GLuint Device::Compile(GLenum kind, const char* defines, const char* body, std::string* error) {
+  const GLuint s = gl.CreateShader(kind);
+  const char* parts[] = {gl.shaderHeader(), defines, body};
+  gl.ShaderSource(s, 3, parts, nullptr);
+  gl.CompileShader(s);
+  GLint ok = 0;
+  gl.GetShaderiv(s, kCompileStatus, &ok);
+  if (!ok) {
+    char log[2048] = {};
+    gl.GetShaderInfoLog(s, sizeof(log), nullptr, log);
+    *error = std::string("shader does not compile: ") + log;
+    gl.DeleteShader(s);
+    return 0;
+  }
+  return s;
+}
+
+GLuint Device::Link(const char* vs, const char* fs, std::string* error, const char* defines) {
+  const GLuint v = Compile(kVertexShader, defines, vs, error);
+  if (!v) return 0;
+  const GLuint f = Compile(kFragmentShader, defines, fs, error);
+  if (!f) {
+    gl.DeleteShader(v);
+    return 0;
+  }
+  const GLuint p = gl.CreateProgram();
+  gl.AttachShader(p, v);
+  gl.AttachShader(p, f);
+  gl.LinkProgram(p);
+  gl.DeleteShader(v);
+  gl.DeleteShader(f);
+  GLint ok = 0;
+  gl.GetProgramiv(p, kLinkStatus, &ok);
+  if (!ok) {
+    char log[2048] = {};
+    gl.GetProgramInfoLog(p, sizeof(log), nullptr, log);
+    *error = std::string("shaders do not link: ") + log;
+    gl.DeleteProgram(p);
+    return 0;
+  }
+  return p;
+}
+
+bool Device::Init(std::string* error) {
+  if (!gl.Load(error)) return false;
+  id = NextDeviceId();
+  for (int textured = 0; textured < 2; ++textured) {
+    Program& p = scene[textured];
+    p.id = Link(shaders::kSceneVertex, shaders::kSceneFragment, error,
+                textured ? "#define GREASEPAINT_TEXTURED\n" : "");
+    if (!p.id) return false;
+    const auto u = [&](const char* name) { return gl.GetUniformLocation(p.id, name); };
+    p.u = {u("uModel"),     u("uViewProj"), u("uNormalMatrix"), u("uTexST"),      u("uTex"),
+           u("uBaseColor"), u("uEmission"), u("uAmbient"),      u("uLit"),        u("uLightCount"),
+           u("uLightPos"),  u("uLightDir"), u("uLightColor"),   u("uCamPos"),     u("uFog"),
+           u("uFogColor"),  u("uSkinned"),  u("uBones"),        u("uBoneNormals")};
+  }
+  uiProgram = Link(shaders::kUiVertex, shaders::kUiFragment, error);
+  if (!uiProgram) return false;
+  uiMvp = gl.GetUniformLocation(uiProgram, "uMvp");
+  uiTex = gl.GetUniformLocation(uiProgram, "uTex");
+  // A soft round dot for particles without a texture.
+  dot = std::make_shared<Texture>(32, 32, glm::vec4(1, 1, 1, 0));
+  for (int y = 0; y < 32; ++y) {
+    for (int x = 0; x < 32; ++x) {
+      const float d = glm::length(glm::vec2(x + 0.5f, y + 0.5f) - 16.0f) / 16.0f;
+      const float a = glm::clamp(1.0f - d, 0.0f, 1.0f);
+      dot->SetPixel(x, y, {1, 1, 1, a * a * (3.0f - 2.0f * a)});
+    }
+  }
+  dot->wrap = WrapMode::Clamp;
+  ready = true;
+  return true;
+}
+
+// ---- resources ------------------------------------------------------------------------------
+
+GLuint Device::TextureFor(const Texture* t) {
+  if (!t) t = &white;
+  GpuSlot& s = t->gpu;
+  if (s.gl.owner == id && s.version == t->version()) return s.gl.texture;
+  if (s.gl.owner != id) {
+    s.gl = GpuHandles();
+    s.gl.owner = id;
+    gl.GenTextures(1, &s.gl.texture);
+  }
+  gl.BindTexture(kTexture2D, s.gl.texture);
+  gl.PixelStorei(kUnpackAlignment, 1);
+  gl.TexImage2D(kTexture2D, 0, static_cast<GLint>(kRgba8), t->width(), t->height(), 0, kRgba,
+                kUnsignedByte, t->pixels().data());
+  const bool point = t->filter == FilterMode::Point;
+  if (!point) gl.GenerateMipmap(kTexture2D);
+  gl.TexParameteri(kTexture2D, kTextureMinFilter,
+                   static_cast<GLint>(point ? kNearest : kLinearMipmapNearest));
+  gl.TexParameteri(kTexture2D, kTextureMagFilter, static_cast<GLint>(point ? kNearest : kLinear));
+  const GLint wrap = static_cast<GLint>(t->wrap == WrapMode::Repeat ? kRepeat : kClampToEdge);
+  gl.TexParameteri(kTexture2D, kTextureWrapS, wrap);
+  gl.TexParameteri(kTexture2D, kTextureWrapT, wrap);
+  s.version = t->version();
+  return s.gl.texture;
+}
+
+void Device::MakeArrays(GpuSlot& s, size_t stride,
+                        std::initializer_list<FloatAttribute> attributes) {
+  s.gl = GpuHandles();
+  s.gl.owner = id;
+  s.vertexCapacity = s.indexCapacity = 0;
+  gl.GenVertexArrays(1, &s.gl.vertexArray);
+  gl.GenBuffers(1, &s.gl.vertexBuffer);
+  gl.GenBuffers(1, &s.gl.indexBuffer);
+  gl.BindVertexArray(s.gl.vertexArray);
+  gl.BindBuffer(kArrayBuffer, s.gl.vertexBuffer);
+  gl.BindBuffer(kElementArrayBuffer, s.gl.indexBuffer);
+  for (const FloatAttribute& a : attributes) {
+    gl.EnableVertexAttribArray(a.index);
+    gl.VertexAttribPointer(
+        a.index, a.size, kFloat, kFalse, static_cast<GLsizei>(stride),
+        reinterpret_cast<const void*>(a.offset));  // NOLINT(performance-no-int-to-ptr)
+  }
+}
+
+void Device::EnsureSceneArrays(GpuSlot& s) {
+  if (s.gl.owner == id && s.gl.vertexArray) return;
+  MakeArrays(s, sizeof(Vertex),
+             {{0, 3, offsetof(Vertex, position)},
+              {1, 3, offsetof(Vertex, normal)},
+              {2, 2, offsetof(Vertex, uv)},
+              {3, 4, offsetof(Vertex, color)}});
+  gl.BindVertexArray(0);
+}
+
+void Device::Upload(GpuSlot& s, const std::vector<Vertex>& v, const std::vector<uint32_t>* idx,
+                    GLenum usage) {
+  EnsureSceneArrays(s);
+  gl.BindVertexArray(s.gl.vertexArray);
+  gl.BindBuffer(kArrayBuffer, s.gl.vertexBuffer);
+  const auto vbytes = static_cast<GLsizeiptr>(v.size() * sizeof(Vertex));
+  if (usage == kStaticDraw || vbytes > static_cast<GLsizeiptr>(s.vertexCapacity)) {
+    gl.BufferData(kArrayBuffer, vbytes, v.data(), usage);
+    s.vertexCapacity = static_cast<uint32_t>(vbytes);
+  } else {
+    gl.BufferSubData(kArrayBuffer, 0, vbytes, v.data());
+  }
+  if (idx) {
+    const auto ibytes = static_cast<GLsizeiptr>(idx->size() * sizeof(uint32_t));
+    if (usage == kStaticDraw || ibytes > static_cast<GLsizeiptr>(s.indexCapacity)) {
+      gl.BufferData(kElementArrayBuffer, ibytes, idx->data(), usage);
+      s.indexCapacity = static_cast<uint32_t>(ibytes);
+    } else {
+      gl.BufferSubData(kElementArrayBuffer, 0, ibytes, idx->data());
+    }
+  }
+  gl.BindVertexArray(0);
+}
+
+void Device::Interleave(const Mesh& m, std::vector<Vertex>& out) {
+  out.resize(m.positions.size());
+  const bool colors = m.colors.size() == m.positions.size();
+  for (size_t i = 0; i < out.size(); ++i) {
+    out[i].position = m.positions[i];
+    out[i].normal = i < m.normals.size() ? m.normals[i] : glm::vec3(0, 1, 0);
+    out[i].uv = i < m.uvs.size() ? m.uvs[i] : glm::vec2(0.0f);
+    out[i].color = colors ? m.colors[i] : glm::vec4(1.0f);
+  }
+}
+
+GLuint Device::MeshArrays(const Mesh& m) {
+  if (m.gpu.gl.owner == id && m.gpu.version == m.version()) return m.gpu.gl.vertexArray;
+  Interleave(m, scratch);
+  Upload(m.gpu, scratch, &m.indices, kStaticDraw);
+  m.gpu.version = m.version();
+  return m.gpu.gl.vertexArray;
+}
+
+}  // namespace engine::render

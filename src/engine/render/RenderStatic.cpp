@@ -1,0 +1,220 @@
+// Static batching: the gathered static renderers (every material opaque, on objects marked
+// static) baked into world space and merged per material and 8 m cell, their triangles split
+// until no edge is longer than 1.5 m so per-vertex light falls off smoothly. Reads the static
+// renderers (meshes, materials, world matrices) and a signature of them, so the work is done only
+// when their set changes; writes the batches (vertex and index buffers, the indices and clusters
+// kept for drawing only the clusters in sight) and has the occluders taken again (Occluders).
+
+#include <algorithm>
+#include <functional>
+#include <unordered_map>
+
+#include <glm/gtc/matrix_inverse.hpp>
+
+#include "engine/core/Transform.h"
+#include "engine/render/MeshRenderer.h"
+#include "engine/render/RenderInternal.h"
+
+namespace engine::render {
+
+using namespace engine::gl;  // NOLINT(google-build-using-namespace): GL names in this file only
+
+namespace {
+
+constexpr float kStaticCell = 8.0f;  // metres; static triangles merge per material and cell
+constexpr float kMaxStaticEdge =
+    1.5f;  // metres; merged triangles are split down to this for lighting
+
+/// Adds triangle (a, b, c), halving its longest edge until every edge is at most
+/// kMaxStaticEdge long, so per-vertex light falls off smoothly across walls and floors.
+void Split(std::vector<Vertex>& v, std::vector<uint32_t>& out, uint32_t a, uint32_t b, uint32_t c,
+           int depth = 0) {
+  const float ab = glm::length(v[a].position - v[b].position);
+  const float bc = glm::length(v[b].position - v[c].position);
+  const float ca = glm::length(v[c].position - v[a].position);
+  const float longest = std::max(ab, std::max(bc, ca));
+  if (longest <= kMaxStaticEdge || depth >= 12) {
+    out.insert(out.end(), {a, b, c});
+    return;
+  }
+  // Rotate so that (a, b) is the longest edge; the winding stays.
+  if (bc == longest) {
+    std::swap(a, b);
+    std::swap(b, c);
+  } else if (ca == longest) {
+    std::swap(a, c);
+    std::swap(b, c);
+  }
+  Vertex m;
+  m.position = (v[a].position + v[b].position) * 0.5f;
+  m.normal = glm::normalize(v[a].normal + v[b].normal + glm::vec3(1e-6f));
+  m.uv = (v[a].uv + v[b].uv) * 0.5f;
+  m.color = (v[a].color + v[b].color) * 0.5f;
+  v.push_back(m);
+  const auto mid = static_cast<uint32_t>(v.size() - 1);
+  Split(v, out, a, mid, c, depth + 1);
+  Split(v, out, mid, b, c, depth + 1);
+}
+
+/// The set of static renderers as merged: who, which meshes (and versions) and materials.
+uint64_t Signature(const std::vector<MeshRenderer*>& statics, bool enabled) {
+  uint64_t sig = 1469598103934665603ull;
+  const auto mix = [&sig](uint64_t v) { sig = (sig ^ v) * 1099511628211ull; };
+  mix(enabled ? 1 : 2);
+  for (const MeshRenderer* mr : statics) {
+    mix(reinterpret_cast<uintptr_t>(mr));
+    mix(reinterpret_cast<uintptr_t>(mr->mesh.get()));
+    mix(mr->mesh->version());
+    for (const auto& m : mr->materials) mix(reinterpret_cast<uintptr_t>(m.get()));
+  }
+  return sig;
+}
+
+struct Key {
+  const Material* material;
+  glm::ivec3 cell;
+  bool operator==(const Key& o) const { return material == o.material && cell == o.cell; }
+};
+
+struct KeyHash {
+  size_t operator()(const Key& k) const {
+    return std::hash<const void*>()(k.material) ^ (static_cast<size_t>(k.cell.x) * 73856093u) ^
+           (static_cast<size_t>(k.cell.y) * 19349663u) ^
+           (static_cast<size_t>(k.cell.z) * 83492791u);
+  }
+};
+
+/// A batch being merged.
+struct Building {
+  std::shared_ptr<Material> material;
+  std::vector<Vertex> vertices;
+  std::vector<uint32_t> indices;
+  Bounds bounds;
+  bool any = false;
+  std::vector<Cluster> clusters;
+  const MeshRenderer* lastOwner = nullptr;  // whose triangles the last cluster holds
+};
+
+/// The batches being merged, in the order their keys first came up.
+struct Merging {
+  std::unordered_map<Key, Building, KeyHash> building;
+  std::vector<Key> order;
+  std::vector<uint32_t> split, remap;
+};
+
+/// Adds one material's share of a static renderer, its triangles already in world space and
+/// split (`scratch`, `m.split`), to the batches of the cells holding their centres.
+void AddShare(Merging& m, const MeshRenderer* mr, const Asset<Material>& mat,
+              const std::vector<Vertex>& scratch) {
+  // Each triangle goes to the cell holding its centre (cells centred on the world origin), so
+  // big surfaces split into pieces that can be culled one by one.
+  Building* b = nullptr;
+  glm::ivec3 bCell(0);
+  m.remap.assign(scratch.size(), UINT32_MAX);
+  for (size_t i = 0; i < m.split.size(); i += 3) {
+    const glm::vec3 centre = (scratch[m.split[i]].position + scratch[m.split[i + 1]].position +
+                              scratch[m.split[i + 2]].position) /
+                             3.0f;
+    const glm::ivec3 cell = glm::ivec3(glm::floor(centre / kStaticCell + 0.5f));
+    if (!b || cell != bCell) {
+      const Key key{mat.get(), cell};
+      auto [it, fresh] = m.building.try_emplace(key);
+      if (fresh) {
+        m.order.push_back(key);
+        it->second.material = mat.ptr;
+      }
+      if (b && &it->second != b) m.remap.assign(scratch.size(), UINT32_MAX);
+      b = &it->second;
+      bCell = cell;
+    }
+    if (b->lastOwner != mr) {
+      Cluster c;
+      c.first = static_cast<uint32_t>(b->indices.size());
+      c.bounds = {scratch[m.split[i]].position, scratch[m.split[i]].position};
+      b->clusters.push_back(c);
+      b->lastOwner = mr;
+    }
+    Cluster& cluster = b->clusters.back();
+    cluster.count += 3;
+    for (int k = 0; k < 3; ++k) {
+      const uint32_t v = m.split[i + k];
+      if (m.remap[v] == UINT32_MAX) {
+        m.remap[v] = static_cast<uint32_t>(b->vertices.size());
+        b->vertices.push_back(scratch[v]);
+        const glm::vec3& p = scratch[v].position;
+        b->bounds =
+            b->any ? Bounds{glm::min(b->bounds.min, p), glm::max(b->bounds.max, p)} : Bounds{p, p};
+        b->any = true;
+      }
+      b->indices.push_back(m.remap[v]);
+      cluster.bounds = {glm::min(cluster.bounds.min, scratch[v].position),
+                        glm::max(cluster.bounds.max, scratch[v].position)};
+    }
+  }
+}
+
+}  // namespace
+
+void StaticBatches::Free(StaticBatch& b) {
+  if (b.gpu.gl.owner == device_.id && b.visibleIndices) {
+    device_.gl.DeleteBuffers(1, &b.visibleIndices);
+  }
+  b.visibleIndices = 0;
+  device_.Free(b.gpu.gl);
+}
+
+void StaticBatches::FreeAll() {
+  for (auto& b : batches_) Free(*b);
+}
+
+void StaticBatches::Update(const std::vector<MeshRenderer*>& statics, bool enabled,
+                           Occluders& occluders) {
+  const uint64_t sig = Signature(statics, enabled);
+  if (sig == signature_) return;
+  signature_ = sig;
+  FreeAll();
+  batches_.clear();
+  mergedRenderers_ = 0;
+  occluders.Rebuild(statics);
+  if (enabled) Merge(statics);
+}
+
+void StaticBatches::Merge(const std::vector<MeshRenderer*>& statics) {
+  Merging m;
+  std::vector<Vertex>& scratch = device_.scratch;
+  for (const MeshRenderer* mr : statics) {
+    const Mesh& mesh = *mr->mesh.get();
+    const glm::mat4 model = mr->transform().localToWorldMatrix();
+    const glm::mat3 normalMatrix = glm::inverseTranspose(glm::mat3(model));
+    const bool mirrored = glm::determinant(glm::mat3(model)) < 0.0f;
+    Device::Interleave(mesh, scratch);
+    for (Vertex& v : scratch) {
+      v.position = glm::vec3(model * glm::vec4(v.position, 1.0f));
+      const glm::vec3 n = normalMatrix * v.normal;
+      const float len = glm::length(n);
+      v.normal = len > 1e-12f ? n / len : glm::vec3(0, 1, 0);
+    }
+    const size_t meshVertices = scratch.size();
+    m.split.clear();
+    for (size_t i = 0; i + 2 < mesh.indices.size(); i += 3) {
+      const uint32_t t[3] = {mesh.indices[i], mesh.indices[i + 1], mesh.indices[i + 2]};
+      if (t[0] >= meshVertices || t[1] >= meshVertices || t[2] >= meshVertices) continue;
+      Split(scratch, m.split, t[0], mirrored ? t[2] : t[1], mirrored ? t[1] : t[2]);
+    }
+    for (const auto& mat : mr->materials) AddShare(m, mr, mat, scratch);
+    ++mergedRenderers_;
+  }
+  for (const Key& key : m.order) {
+    Building& b = m.building[key];
+    auto batch = std::make_unique<StaticBatch>();
+    batch->material = b.material;
+    batch->indexCount = static_cast<GLsizei>(b.indices.size());
+    batch->bounds = b.bounds;
+    device_.Upload(batch->gpu, b.vertices, &b.indices, kStaticDraw);
+    batch->indices = std::move(b.indices);
+    batch->clusters = std::move(b.clusters);
+    batches_.push_back(std::move(batch));
+  }
+}
+
+}  // namespace engine::render

@@ -1,0 +1,103 @@
+// The UI pass: the interface's draw list, filled by the UI in FramePhase::PreRender. Reads the
+// draw list (vertices, indices, layers with their batches, textures and clip rectangles) and, for
+// world-space layers, the camera's matrix and viewport; writes the list's stream buffers (once a
+// frame, at the first layer drawn), the framebuffer (alpha blended, no depth writes; world
+// layers depth tested, screen layers on top in sortingOrder, stable) and the stats' draw, batch
+// and triangle counts.
+
+#include <algorithm>
+#include <cmath>
+
+#include <glm/gtc/matrix_transform.hpp>
+#include <glm/gtc/type_ptr.hpp>
+
+#include "engine/render/RenderInternal.h"
+#include "engine/render/UiDrawList.h"
+
+namespace engine::render {
+
+using namespace engine::gl;  // NOLINT(google-build-using-namespace): GL names in this file only
+
+void UiPass::Upload(const UiDrawList& list) {
+  if (list.indices.empty()) return;
+  Api& gl = device_.gl;
+  GpuSlot& s = slot_;
+  if (s.gl.owner != device_.id || !s.gl.vertexArray) {
+    device_.MakeArrays(s, sizeof(UiVertex),
+                       {{0, 2, offsetof(UiVertex, position)},
+                        {1, 2, offsetof(UiVertex, uv)},
+                        {2, 4, offsetof(UiVertex, color)}});
+  }
+  gl.BindVertexArray(s.gl.vertexArray);
+  gl.BindBuffer(kArrayBuffer, s.gl.vertexBuffer);
+  const auto vbytes = static_cast<GLsizeiptr>(list.vertices.size() * sizeof(UiVertex));
+  const auto ibytes = static_cast<GLsizeiptr>(list.indices.size() * sizeof(uint32_t));
+  // Orphaning each frame keeps the driver from waiting on last frame's draws.
+  gl.BufferData(kArrayBuffer, vbytes, list.vertices.data(), kStreamDraw);
+  gl.BufferData(kElementArrayBuffer, ibytes, list.indices.data(), kStreamDraw);
+  gl.BindVertexArray(0);
+  uploaded_ = true;
+}
+
+void UiPass::Draw(const UiDrawList& list, bool worldLayers, const glm::mat4& viewProj, int vx,
+                  int vy, int vw, int vh) {
+  if (list.layers.empty() || list.indices.empty()) return;
+  std::vector<const UiLayer*> layers;
+  for (const UiLayer& l : list.layers) {
+    if (l.worldSpace == worldLayers) layers.push_back(&l);
+  }
+  if (layers.empty()) return;
+  if (!worldLayers) {
+    std::stable_sort(layers.begin(), layers.end(), [](const UiLayer* a, const UiLayer* b) {
+      return a->sortingOrder < b->sortingOrder;
+    });
+  }
+  if (!uploaded_) Upload(list);
+  Api& gl = device_.gl;
+  gl.UseProgram(device_.uiProgram);
+  gl.Uniform1i(device_.uiTex, 0);
+  gl.ActiveTexture(kTexture0);
+  gl.BindVertexArray(slot_.gl.vertexArray);
+  gl.Disable(kCullFace);
+  gl.Enable(kBlend);
+  gl.BlendFuncSeparate(kSrcAlpha, kOneMinusSrcAlpha, kOne, kOneMinusSrcAlpha);
+  gl.DepthMask(kFalse);
+  if (worldLayers) {
+    gl.Enable(kDepthTest);
+  } else {
+    gl.Disable(kDepthTest);
+  }
+  const glm::mat4 screen = glm::ortho(0.0f, static_cast<float>(vw), 0.0f, static_cast<float>(vh));
+  const size_t indexCount = list.indices.size();
+  for (const UiLayer* l : layers) {
+    const glm::mat4 mvp = worldLayers ? viewProj * l->model : screen;
+    gl.UniformMatrix4fv(device_.uiMvp, 1, kFalse, glm::value_ptr(mvp));
+    for (const UiBatch& b : l->batches) {
+      if (b.indexCount == 0 || b.firstIndex + b.indexCount > indexCount) continue;
+      if (b.clip) {
+        gl.Enable(kScissorTest);
+        gl.Scissor(static_cast<GLint>(std::floor(b.clipRect.x)),
+                   static_cast<GLint>(std::floor(b.clipRect.y)),
+                   std::max(0, static_cast<GLint>(std::ceil(b.clipRect.z))),
+                   std::max(0, static_cast<GLint>(std::ceil(b.clipRect.w))));
+      } else if (worldLayers) {
+        gl.Enable(kScissorTest);
+        gl.Scissor(vx, vy, vw, vh);
+      } else {
+        gl.Disable(kScissorTest);
+      }
+      gl.BindTexture(kTexture2D, device_.TextureFor(b.texture));
+      gl.DrawElements(kTriangles, static_cast<GLsizei>(b.indexCount), kUnsignedInt,
+                      reinterpret_cast<const void*>(  // NOLINT(performance-no-int-to-ptr)
+                          static_cast<uintptr_t>(b.firstIndex) * 4));
+      ++stats_.drawCalls;
+      ++stats_.uiBatches;
+      stats_.triangles += static_cast<int>(b.indexCount / 3);
+    }
+  }
+  gl.Disable(kScissorTest);
+  gl.DepthMask(kTrue);
+  gl.BindVertexArray(0);
+}
+
+}  // namespace engine::render
