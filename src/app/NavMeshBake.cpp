@@ -66,6 +66,7 @@ bool Bake(const Job& job, const fs::path& assets, const fs::path& out, const fs:
   app::Options o;
   o.headless = true;
   o.seed = 1;
+  o.network = engine::NetworkReachability::NotReachable;  // a build reaches no server
   o.assetDir = assets.string();
   o.dataDir = dataDir.string();
   o.scene = job.scene;
