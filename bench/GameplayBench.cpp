@@ -9,35 +9,18 @@
 
 #include <benchmark/benchmark.h>
 
-#include "engine/audio/SoundBank.h"
+#include "GameEngine.h"
 #include "engine/core/World.h"
 #include "engine/nav/NavMeshBuilder.h"
 #include "engine/platform/Platform.h"
-#include "engine/render/MaterialLibrary.h"
 #include "engine/render/RenderSystem.h"
 #include "engine/runtime/Engine.h"
 #include "engine/scene/SceneLoader.h"
-#include "game/GameSetup.h"
-#include "game/core/PlayerPrefs.h"
 #include "kit/touch/VirtualInput.h"
 
 namespace {
 
-/// An engine set up as the game sets itself up for a headless run, on the real assets.
-std::unique_ptr<engine::Engine> MakeGameEngine(int level) {
-  game::RegisterGameComponents();
-  engine::Engine::Config config;
-  config.assetDir = GREASEPAINT_ASSET_DIR;
-  auto e = std::make_unique<engine::Engine>(engine::Services::ForTests(), config);
-  game::InstallGameModules(*e);
-  engine::RegisterSoundBank(e->assets(), 1);
-  engine::LoadMaterialLibrary(e->scenes().loader().Parse("materials.json")->root(),
-                              "materials.json", e->assets());
-  e->scenes().ReadBuildList();
-  game::_PlayerPrefs::SetCurrentLevelNumber(level);
-  game::_PlayerPrefs::SetLevelNumber(8);
-  return e;
-}
+using benchgame::MakeGameEngine;
 
 int CountBelow(const engine::Transform& t) {
   int n = 1;

@@ -1,12 +1,17 @@
 // Navigation: building the mesh of a large level (100 × 60 m outdoors, a house of rooms, 200
-// obstacles) from scratch and from the in-memory cache, and path queries across it.
+// obstacles) from scratch and from the in-memory cache, path queries across it, and the first
+// load of a clown-house level on a fresh install with and without the meshes made with the game.
+#include <filesystem>
 #include <memory>
 #include <random>
+#include <string>
 #include <vector>
 
 #include <benchmark/benchmark.h>
 #include <glm/gtc/matrix_transform.hpp>
+#include <unistd.h>
 
+#include "GameEngine.h"
 #include "engine/nav/NavMesh.h"
 #include "engine/nav/NavMeshBuilder.h"
 #include "engine/render/MeshFactory.h"
@@ -128,5 +133,57 @@ void BM_NavPathQueries1000(benchmark::State& state) {
       static_cast<double>(corners) / (1000.0 * static_cast<double>(state.iterations()));
 }
 BENCHMARK(BM_NavPathQueries1000)->Unit(benchmark::kMillisecond);
+
+/// Where a first launch finds the mesh of the level it loads.
+enum FirstLoad : int64_t { kBuilt = 0, kPrebuilt = 1, kCached = 2 };
+
+/// The first load of level `range(0)` in a launch: loading the gameplay scene and its first
+/// frame, in which the clown's agent asks for the mesh. Mode kBuilt: a fresh install without
+/// the meshes made with the game (the mesh is built); kPrebuilt: with them (greasepaint_navmesh's
+/// folder); kCached: a later launch, reading the file the first one kept in the cache folder.
+/// Each iteration is a new engine (made outside the timing), so nothing is kept in memory.
+void BM_NavFirstLoadOfAHouseLevel(benchmark::State& state) {
+  const int level = static_cast<int>(state.range(0));
+  const auto mode = static_cast<FirstLoad>(state.range(1));
+  const std::filesystem::path cache = std::filesystem::temp_directory_path() /
+                                      ("greasepaint-bench-firstload-" + std::to_string(::getpid()));
+  std::filesystem::remove_all(cache);
+  const auto launch = [&] {
+    auto e = benchgame::MakeGameEngine(level);
+    engine::NavMeshBuilder& builder = engine::NavMeshBuilder::Of(*e);
+    if (mode == kPrebuilt) builder.prebuiltDir = GREASEPAINT_NAVMESH_DIR;
+    if (mode == kCached) builder.cacheDir = cache.string();
+    return e;
+  };
+  if (mode == kCached) {  // the launch before, which built the mesh and kept it
+    auto e = launch();
+    e->scenes().LoadNow("2_Gameplay");
+    e->Step(1.0 / 60.0);
+  }
+  engine::NavMeshSource source = engine::NavMeshSource::None;
+  for (auto _ : state) {
+    state.PauseTiming();
+    auto e = launch();
+    state.ResumeTiming();
+    e->scenes().LoadNow("2_Gameplay");
+    e->Step(1.0 / 60.0);
+    state.PauseTiming();
+    source = engine::NavMeshBuilder::Of(*e).lastSource();
+    e.reset();
+    state.ResumeTiming();
+  }
+  const engine::NavMeshSource expected[] = {
+      engine::NavMeshSource::Built, engine::NavMeshSource::Prebuilt, engine::NavMeshSource::Cache};
+  if (source != expected[mode]) {
+    state.SkipWithError(mode == kPrebuilt ? "no mesh made with the game for this level (build "
+                                            "the greasepaint_navmeshes target)"
+                                          : "the mesh did not come from where it should");
+  }
+  std::filesystem::remove_all(cache);
+}
+BENCHMARK(BM_NavFirstLoadOfAHouseLevel)
+    ->ArgsProduct({{5, 8}, {kBuilt, kPrebuilt, kCached}})
+    ->ArgNames({"level", "mode"})
+    ->Unit(benchmark::kMillisecond);
 
 }  // namespace

@@ -1,4 +1,5 @@
-// Ray casts in a furnished level and the fixed step of a level with characters and bodies.
+// Ray casts in a furnished level, the fixed step of a level with characters and bodies, and the
+// fixed step of a furnished level where one character walks and all else stands still.
 
 #include <memory>
 
@@ -90,5 +91,26 @@ void BM_StepThreeCharacters(benchmark::State& state) {
   }
 }
 BENCHMARK(BM_StepThreeCharacters)->Unit(benchmark::kMicrosecond);
+
+/// One fixed step of the furnished level (405 boxes, 12 trigger volumes standing on the floor)
+/// with a character walking to and fro through the volumes before it, as a level's frame does:
+/// nothing but the character moves (target: ≤ 30 µs).
+void BM_StepFurnishedLevelOneWalker(benchmark::State& state) {
+  engine::RegisterEngineComponents();
+  engine::Engine e(engine::Services::ForTests(), {});
+  Furnish(e);
+  engine::GameObject* go = e.CreateObject("Walker");
+  go->transform().SetPosition({-16, 0, 0.9f});
+  auto* cc = go->AddComponent<engine::CharacterController>();
+  engine::Physics& p = engine::Physics::Of(e);
+  p.Step();
+  int n = 0;
+  for (auto _ : state) {
+    const float dir = (n++ / 300) % 2 ? -1.0f : 1.0f;  // 300 steps of 0.1 m: across and back
+    cc->Move({0.1f * dir, -0.02f, 0});
+    p.Step();
+  }
+}
+BENCHMARK(BM_StepFurnishedLevelOneWalker)->Unit(benchmark::kMicrosecond);
 
 }  // namespace

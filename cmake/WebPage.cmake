@@ -19,11 +19,14 @@ target_link_options(greasepaint PRIVATE
   "SHELL:--pre-js ${web_dir}/storage.js"
   "SHELL:--js-library ${web_dir}/library.js"
   "SHELL:--preload-file ${PROJECT_SOURCE_DIR}/assets@/assets"
+  # The navigation meshes made with the page's own compiler (src/app/CMakeLists.txt).
+  "SHELL:--preload-file ${GREASEPAINT_NAVMESH_OUT}@${GREASEPAINT_NAVMESH_DIR}"
   "SHELL:--preload-file ${font}@${font}")
-# Relink when the page's script or the assets change.
+# Relink when the page's script, the assets or the navigation meshes made from them change.
 file(GLOB_RECURSE web_assets CONFIGURE_DEPENDS "${PROJECT_SOURCE_DIR}/assets/*")
 set_property(TARGET greasepaint APPEND PROPERTY LINK_DEPENDS "${web_dir}/storage.js"
-             "${web_dir}/library.js" ${web_assets})
+             "${web_dir}/library.js" ${web_assets} "${GREASEPAINT_NAVMESH_OUT}/index.json")
+add_dependencies(greasepaint greasepaint_navmeshes)
 add_custom_command(TARGET greasepaint POST_BUILD
   COMMAND ${CMAKE_COMMAND} -E copy_if_different "${web_dir}/index.html" "${site}/index.html"
   VERBATIM)

@@ -55,6 +55,14 @@ fs::path FindAssets(const Options& o) {
   return GREASEPAINT_ASSET_DIR;
 }
 
+/// The navigation meshes made with the game: "navmesh" in the assets folder when it has one,
+/// else the folder the build made them in.
+fs::path FindPrebuiltNavMeshes(const fs::path& assets) {
+  std::error_code ec;
+  if (fs::is_directory(assets / "navmesh", ec)) return assets / "navmesh";
+  return GREASEPAINT_NAVMESH_DIR;
+}
+
 /// A log file in the data folder, rewritten each launch, flushed every frame.
 class LogFile {
  public:
@@ -222,7 +230,9 @@ int Session::Impl::Start() {
   engine = std::make_unique<engine::Engine>(std::move(services), config);
   engine::Engine& e = *engine;
   game::InstallGameModules(e);
-  // Navigation meshes are kept across launches: a level's first load then reads its mesh.
+  // Navigation meshes come made with the game (a level's first load reads its mesh), and any
+  // other is kept across launches.
+  engine::NavMeshBuilder::Of(e).prebuiltDir = FindPrebuiltNavMeshes(assets).string();
   if (!dataDir.empty()) engine::NavMeshBuilder::Of(e).cacheDir = (dataDir / "cache").string();
   ConfigureAnalytics(e, assets, dataDir);
   // The simulated ad network answers by the --ads profile (checked by the command line).

@@ -87,6 +87,12 @@ describe('the browser build', () => {
     });
     assert.equal(kept.mounted, true);
     assert.ok(kept.copies > 0 && kept.failures === 0, JSON.stringify(kept));
+    // The levels' navigation meshes came with the page: none was built, so none was kept.
+    const built = await page.evaluate(() => {
+      const cache = FS.analyzePath('/data/cache');
+      return cache.exists ? FS.readdir('/data/cache').filter((f) => f.startsWith('nav-')) : [];
+    });
+    assert.deepEqual(built, []);
 
     // A player comes back: level 3, opened by the win of level 2, starts from the list.
     await page.goto(`${origin}/?trace=1`);

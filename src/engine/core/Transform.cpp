@@ -12,9 +12,14 @@
 
 namespace engine {
 
+// A dirty transform's descendants are all dirty (marking goes down the tree, and a world matrix
+// is computed only after its parent's), so stopping at one that is already dirty misses nobody;
+// and a transform is clean whenever a cache read its matrix, so its version is raised again on
+// the next change after that read.
 void Transform::MarkDirty() {
   if (dirty_) return;
   dirty_ = true;
+  ++version_;
   for (Transform* c : children_) c->MarkDirty();
 }
 

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstdint>
 #include <string_view>
 #include <vector>
 
@@ -61,6 +62,10 @@ class Transform final : public Component {
 
   const glm::mat4& localToWorldMatrix() const;
   glm::mat4 worldToLocalMatrix() const;
+  /// Raised whenever the world pose may have changed (this object or an ancestor moved, turned,
+  /// was scaled or reparented); an unchanged value means an unchanged localToWorldMatrix(). For
+  /// caches of world poses, such as the physics module's, which then skip what did not move.
+  uint64_t worldVersion() const { return version_; }
 
   // Hierarchy. Children keep their scene order; the first child is stable.
   Transform* parent() const { return parent_; }
@@ -92,6 +97,7 @@ class Transform final : public Component {
   mutable glm::mat4 world_{1.0f};
   mutable glm::quat worldRotation_{1, 0, 0, 0};
   mutable bool dirty_ = true;
+  uint64_t version_ = 0;
 };
 
 }  // namespace engine

@@ -90,41 +90,52 @@ void World::DontDestroyOnLoad(GameObject* go) {
   MoveToScene(root, surviving_);
 }
 
-GameObject* World::Find(std::string_view name) const {
-  // Active objects only, the loaded scene first, then the survivors; depth first in scene order.
-  for (const Scene* scene :
-       {static_cast<const Scene*>(active_), static_cast<const Scene*>(surviving_)}) {
+namespace {
+
+/// Calls `stop` on every active object not being destroyed, the loaded scene first, then the
+/// survivors, depth first in scene order, without copying the tree; ends at the first object
+/// for which it returns true and returns that object (null when none).
+template <typename Stop>
+GameObject* FirstActive(GameObject& go, Stop& stop) {
+  if (stop(go)) return &go;
+  for (Transform* child : go.transform().children()) {
+    GameObject& c = child->gameObject();
+    if (c.isDestroying() || !c.activeInHierarchy()) continue;
+    if (GameObject* found = FirstActive(c, stop)) return found;
+  }
+  return nullptr;
+}
+
+template <typename Stop>
+GameObject* FirstActive(const Scene& loaded, const Scene& surviving, Stop stop) {
+  for (const Scene* scene : {&loaded, &surviving}) {
     for (GameObject* root : scene->rootObjects()) {
-      if (!root->activeInHierarchy_ || root->destroying_) continue;
-      std::vector<GameObject*> all;
-      root->CollectDepthFirst(all, true);
-      for (GameObject* go : all) {
-        if (go->name_ == name) return go;
-      }
+      if (!root->activeInHierarchy() || root->isDestroying()) continue;
+      if (GameObject* found = FirstActive(*root, stop)) return found;
     }
   }
   return nullptr;
 }
 
+}  // namespace
+
+GameObject* World::Find(std::string_view name) const {
+  return FirstActive(*active_, *surviving_,
+                     [name](const GameObject& go) { return go.name() == name; });
+}
+
 std::vector<GameObject*> World::FindGameObjectsWithTag(std::string_view tag) const {
   std::vector<GameObject*> out;
-  for (const Scene* scene :
-       {static_cast<const Scene*>(active_), static_cast<const Scene*>(surviving_)}) {
-    for (GameObject* root : scene->rootObjects()) {
-      if (!root->activeInHierarchy_ || root->destroying_) continue;
-      std::vector<GameObject*> all;
-      root->CollectDepthFirst(all, true);
-      for (GameObject* go : all) {
-        if (go->tag_ == tag) out.push_back(go);
-      }
-    }
-  }
+  FirstActive(*active_, *surviving_, [tag, &out](GameObject& go) {
+    if (go.CompareTag(tag)) out.push_back(&go);
+    return false;
+  });
   return out;
 }
 
 GameObject* World::FindWithTag(std::string_view tag) const {
-  auto all = FindGameObjectsWithTag(tag);
-  return all.empty() ? nullptr : all.front();
+  return FirstActive(*active_, *surviving_,
+                     [tag](const GameObject& go) { return go.CompareTag(tag); });
 }
 
 // ---- lifecycle -------------------------------------------------------------------------------

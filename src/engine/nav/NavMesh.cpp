@@ -187,9 +187,14 @@ void BuildTile(const TileInput& in, int tx, int ty, TileData& out) {
 void NavGeometry::Append(const std::vector<glm::vec3>& pos, const std::vector<uint32_t>& idx,
                          const glm::mat4& localToWorld) {
   const auto base = static_cast<uint32_t>(positions.size());
-  positions.reserve(positions.size() + pos.size());
+  // Room for this mesh, growing geometrically: a gather appends hundreds of meshes, and room
+  // made for each one exactly would copy everything gathered so far every time.
+  const auto makeRoom = [](auto& v, size_t more) {
+    if (v.capacity() - v.size() < more) v.reserve(std::max(v.capacity() * 2, v.size() + more));
+  };
+  makeRoom(positions, pos.size());
   for (const glm::vec3& p : pos) positions.emplace_back(localToWorld * glm::vec4(p, 1.0f));
-  indices.reserve(indices.size() + idx.size());
+  makeRoom(indices, idx.size());
   for (size_t i = 0; i + 2 < idx.size(); i += 3) {
     if (idx[i] >= pos.size() || idx[i + 1] >= pos.size() || idx[i + 2] >= pos.size()) continue;
     indices.push_back(base + idx[i]);

@@ -17,6 +17,7 @@ struct NavMeshSettings {
   float maxSlopeDegrees = 45.0f;
   float cellSize = 0.3f;    ///< horizontal voxel size
   float cellHeight = 0.1f;  ///< vertical voxel size
+  bool operator==(const NavMeshSettings&) const = default;
 };
 
 /// Triangles in world space, three indices per triangle.

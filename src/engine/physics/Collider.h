@@ -31,7 +31,8 @@ struct ColliderGeometry {
 /// A shape on an object that rays, trigger volumes and moving bodies meet. Takes part in
 /// physics while active and enabled; a disabled collider takes part in nothing. The object's
 /// layer is the collider's layer. The shape follows the object's world pose and scale, read at
-/// each fixed step (and before the first query of a frame).
+/// each fixed step and before the first query of a frame; its own fields (size, radius, centre,
+/// mesh) are read at each fixed step.
 class Collider : public Behaviour {
  public:
   /// A trigger volume: blocks nothing, raises OnTriggerEnter/Exit, is still met by rays.

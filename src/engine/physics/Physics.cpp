@@ -77,6 +77,7 @@ struct PhysicsEntry {
   /// same order on every run (addresses differ from run to run).
   uint64_t order = 0;
   Collider* collider = nullptr;
+  const Transform* transform = nullptr;  ///< the collider's
   CharacterController* character = nullptr;
   btCollisionObject object;
   std::unique_ptr<btCollisionShape> shape;
@@ -86,6 +87,12 @@ struct PhysicsEntry {
   ColliderGeometry geometry;
   glm::vec3 scale{1.0f};
   glm::mat4 lastWorld{0.0f};
+  /// The transform's worldVersion() when lastWorld was read: while it holds, nothing moved.
+  uint64_t poseVersion = ~0ull;
+  /// The trigger pass from which the pose, shape or role last changed: a pair of two entries
+  /// unchanged since before a pass overlaps in it as it did in the pass before.
+  uint64_t changedAt = 0;
+  bool triggerSeen = false;  ///< isTrigger as the last trigger pass saw it
   // Scaled dimensions for the point-inside test.
   glm::vec3 halfExtents{0.0f};
   float radius = 0.0f;
@@ -135,6 +142,7 @@ struct Physics::Impl {
   };
   std::vector<Pair> pairs;  // sorted
   uint64_t nextOrder = 1;
+  uint64_t triggerPasses = 0;  // trigger passes run so far
   std::vector<DebugLine> lines;
   bool dirty = true;
   uint64_t syncedFrame = ~0ull;
@@ -227,6 +235,7 @@ struct Physics::Impl {
     if (e.inWorld && group == e.group) return;
     if (e.inWorld) world.removeCollisionObject(&e.object);
     e.group = group;
+    Changed(e);
     int flags = btCollisionObject::CF_KINEMATIC_OBJECT;
     if (group == kGroupStatic) flags = btCollisionObject::CF_STATIC_OBJECT;
     if (group == kGroupTrigger || group == kGroupBodyProxy) {
@@ -239,14 +248,35 @@ struct Physics::Impl {
     e.inWorld = true;
   }
 
-  /// Takes the collider's current pose and shape; true when anything changed.
-  bool SyncEntry(PhysicsEntry& e) {
-    const Transform& t = e.collider->transform();
+  /// From the next trigger pass on, `e`'s pairs are tested again.
+  void Changed(PhysicsEntry& e) const { e.changedAt = triggerPasses + 1; }
+
+  /// What a sync reads of each collider: its pose always; its shape and whether it is a
+  /// trigger at the fixed step, in SyncTransforms and when colliders came or went.
+  enum class Read { Pose, PoseAndShape };
+
+  /// Takes the collider's current pose (and shape); true when anything changed. A transform
+  /// whose world version is the one last read has not moved, and its matrix is not read.
+  bool SyncEntry(PhysicsEntry& e, Read read = Read::PoseAndShape) {
+    const Transform& t = *e.transform;
+    ColliderGeometry g = e.geometry;
+    bool sameShape = e.object.getCollisionShape() != nullptr;
+    if (read == Read::PoseAndShape) {
+      if (e.triggerSeen != e.collider->isTrigger) {
+        e.triggerSeen = e.collider->isTrigger;  // which of its pairs count changed with it
+        Changed(e);
+      }
+      g = e.collider->geometry();
+      sameShape = sameShape && SameGeometry(g, e.geometry);
+    } else if (!sameShape) {
+      return false;  // a shape that could not be built waits for the next look at its shape
+    }
+    if (sameShape && t.worldVersion() == e.poseVersion) return false;
     const glm::mat4& m = t.localToWorldMatrix();
-    ColliderGeometry g = e.collider->geometry();
+    e.poseVersion = t.worldVersion();  // after the read, which leaves the transform clean
     const bool samePose = m == e.lastWorld;
-    const bool sameShape = e.object.getCollisionShape() && SameGeometry(g, e.geometry);
     if (samePose && sameShape) return false;
+    Changed(e);
     e.lastWorld = m;
     const glm::vec3 scale = t.lossyScale();
     if (!sameShape || glm::any(glm::greaterThan(glm::abs(scale - e.scale), glm::vec3(1e-6f)))) {
@@ -275,14 +305,14 @@ struct Physics::Impl {
     return true;
   }
 
-  void SyncAll() {
-    for (auto& e : entries) SyncEntry(*e);
+  void SyncAll(Read read) {
+    for (auto& e : entries) SyncEntry(*e, read);
     syncedFrame = engine ? engine->time().frameCount() : 0;
   }
 
   void SyncIfStale() {
     if (dirty) Refresh();
-    if (engine && engine->time().frameCount() != syncedFrame) SyncAll();
+    if (engine && engine->time().frameCount() != syncedFrame) SyncAll(Read::Pose);
   }
 
   static bool Contains(const PhysicsEntry& e, const glm::vec3& p) {
@@ -357,6 +387,7 @@ struct Physics::Impl {
   void Refresh() {
     dirty = false;
     for (auto& e : entries) {
+      Changed(*e);  // bodies and roles may have changed: every pair is tested again
       e->body = e->character ? nullptr : e->collider->attachedRigidbody();
       if (e->inWorld) PlaceInWorld(*e);
     }
@@ -374,13 +405,26 @@ struct Physics::Impl {
     return trigger.movable() || other.movable();
   }
 
+  /// Finds what a trigger overlaps. Candidates that, like the trigger, have not changed since
+  /// before this pass are answered from the last pass's pairs instead of the narrow phase.
   struct OverlapCallback : btCollisionWorld::ContactResultCallback {
     PhysicsEntry* self = nullptr;
     std::vector<PhysicsEntry*>* out = nullptr;
+    const std::vector<Pair>* last = nullptr;
+    uint64_t pass = 0;
     bool needsCollision(btBroadphaseProxy* proxy) const override {
       auto* co = static_cast<btCollisionObject*>(proxy->m_clientObject);
       auto* e = static_cast<PhysicsEntry*>(co->getUserPointer());
-      return e && e != self && RaisesEvents(*self, *e);
+      if (!e || e == self || !RaisesEvents(*self, *e)) return false;
+      if (self->changedAt < pass && e->changedAt < pass) {
+        const Pair p = self->order < e->order ? Pair{self, e} : Pair{e, self};
+        if (std::binary_search(last->begin(), last->end(), p) &&
+            std::find(out->begin(), out->end(), e) == out->end()) {
+          out->push_back(e);
+        }
+        return false;
+      }
+      return true;
     }
     btScalar addSingleResult(btManifoldPoint& cp, const btCollisionObjectWrapper* a, int, int,
                              const btCollisionObjectWrapper* b, int, int) override {
@@ -395,6 +439,7 @@ struct Physics::Impl {
   };
 
   void UpdateTriggers() {
+    const uint64_t pass = ++triggerPasses;  // the step's sync has seen every isTrigger
     std::vector<Pair> now;
     std::vector<PhysicsEntry*> found;
     for (auto& e : entries) {
@@ -403,6 +448,8 @@ struct Physics::Impl {
       OverlapCallback cb;
       cb.self = e.get();
       cb.out = &found;
+      cb.last = &pairs;
+      cb.pass = pass;
       world.contactTest(&e->object, cb);
       for (PhysicsEntry* o : found) {
         now.push_back(e->order < o->order ? Pair{e.get(), o} : Pair{o, e.get()});
@@ -499,6 +546,9 @@ void Physics::AddCollider(Collider& c) {
   auto e = std::make_unique<PhysicsEntry>();
   e->order = impl_->nextOrder++;
   e->collider = &c;
+  e->transform = &c.transform();
+  e->triggerSeen = c.isTrigger;
+  impl_->Changed(*e);
   e->character = dynamic_cast<CharacterController*>(&c);
   e->object.setUserPointer(e.get());
   e->slot = impl_->entries.size();
@@ -583,7 +633,7 @@ void Physics::ApplyToBody(Rigidbody& b, const glm::vec3& f, bool impulse) {
 
 void Physics::SyncTransforms() {
   if (impl_->dirty) impl_->Refresh();
-  impl_->SyncAll();
+  impl_->SyncAll(Impl::Read::PoseAndShape);
 }
 
 void Physics::Step() {
@@ -610,7 +660,7 @@ void Physics::Step() {
     }
     pb->body->setGravity(pb->rb->useGravity ? ToBt(gravity) : btVector3(0, 0, 0));
   }
-  m.SyncAll();
+  m.SyncAll(Impl::Read::PoseAndShape);
   if (anySimulated) {
     const float dt = m.engine ? m.engine->time().fixedDeltaTime() : 0.02f;
     m.world.stepSimulation(dt, 0, dt);
@@ -621,7 +671,7 @@ void Physics::Step() {
       t.SetPositionAndRotation(ToGlm(tf.getOrigin()), ToGlm(tf.getRotation()));
       Impl::PoseOf(*pb->rb, &pb->lastPos, &pb->lastRot);
     }
-    m.SyncAll();
+    m.SyncAll(Impl::Read::Pose);  // only the bodies moved
   }
   m.UpdateTriggers();
   // Expire debug lines.

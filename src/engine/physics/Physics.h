@@ -56,10 +56,11 @@ class Physics {
   /// volumes are met; a collider the ray starts inside is skipped (meshes excepted).
   bool Raycast(const Ray& ray, float maxDistance, RaycastHit* hit,
                unsigned layerMask = kDefaultRaycastLayers);
-  /// Makes every collider take its object's current pose now (the fixed step and the first
-  /// query of each frame do it anyway).
+  /// Makes every collider take its object's current pose and its own shape now (the fixed
+  /// step does it anyway, and the first query of each frame takes the poses).
   void SyncTransforms();
-  /// One fixed step of fixedDeltaTime: poses in, simulation, poses out, trigger events.
+  /// One fixed step of fixedDeltaTime: poses and shapes in, simulation, poses out, trigger
+  /// events.
   void Step();
 
   glm::vec3 gravity{0.0f, -9.81f, 0.0f};

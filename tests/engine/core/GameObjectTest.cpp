@@ -170,6 +170,37 @@ TEST_F(GameObjects, FindWithTagComparesExactlyAndSkipsInactiveObjects) {
   EXPECT_FALSE(a->CompareTag("Play"));
 }
 
+TEST_F(GameObjects, FindAndTheTagSearchesGoDepthFirstInSceneOrderTheLoadedSceneFirst) {
+  // Survivor(T, "Same") in the surviving scene, made first; then in the loaded scene:
+  // Hall / Near(T, "Same") / Off(inactive) / Hidden(T)
+  //      / Room / Far(T, "Same")
+  // Yard(T) / Going(T, being destroyed)
+  GameObject* survivor = Make("Same");
+  e_->DontDestroyOnLoad(survivor);
+  GameObject* hall = Make("Hall");
+  GameObject* near = Make("Same", hall);
+  GameObject* off = Make("Off", hall);
+  GameObject* hidden = Make("Hidden", off);
+  GameObject* room = Make("Room", hall);
+  GameObject* far = Make("Same", room);
+  GameObject* yard = Make("Yard");
+  GameObject* going = Make("Going", yard);
+  for (GameObject* go : {survivor, near, hidden, far, yard, going}) go->SetTag("T");
+  off->SetActive(false);
+  e_->Destroy(going);
+
+  EXPECT_EQ(GameObject::FindGameObjectsWithTag("T"),
+            (std::vector<GameObject*>{near, far, yard, survivor}));
+  EXPECT_EQ(GameObject::FindWithTag("T"), near);
+  EXPECT_EQ(GameObject::Find("Same"), near);
+  near->SetActive(false);
+  EXPECT_EQ(GameObject::Find("Same"), far) << "the rest of the first root before the next";
+  EXPECT_EQ(GameObject::FindWithTag("T"), far);
+  hall->SetActive(false);
+  EXPECT_EQ(GameObject::Find("Same"), survivor) << "the survivors after the loaded scene";
+  EXPECT_EQ(GameObject::FindWithTag("T"), yard);
+}
+
 TEST_F(GameObjects, ComponentSearchesInChildrenSkipInactiveObjectsButNotDisabledComponents) {
   // Root(marker 1) / Off(inactive, marker 2) / UnderOff(marker 3)
   //                / On(marker 4, disabled)   / UnderOn(marker 5)

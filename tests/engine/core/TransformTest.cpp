@@ -1,5 +1,6 @@
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
 #include <string>
 
 #include <gtest/gtest.h>
@@ -214,6 +215,74 @@ TEST_F(Transforms, PointsAndDirectionsConvertBetweenLocalAndWorldSpace) {
   EXPECT_TRUE(Near(t.position(), {11, 0, 0})) << "own-space moves follow the facing, not the scale";
   t.Translate({0, 0, 1}, Space::World);
   EXPECT_TRUE(Near(t.position(), {11, 0, 1}));
+}
+
+// worldVersion() is what pose caches (the physics module's) trust to skip what did not move:
+// it must rise on every change up the tree, also after a read in between, and on nothing else.
+TEST_F(Transforms, TheWorldVersionRisesWithEveryChangeUpTheTreeAndWithNothingElse) {
+  const struct {
+    const char* what;
+    void (*change)(Transform& root, Transform& arm, Transform& finger, Transform& other);
+    bool rises;
+  } cases[] = {
+      {"the hand moves",
+       [](Transform& r, Transform& a, Transform& f, Transform& o) {
+         a.GetChild(0)->SetLocalPosition({0, 1, 0});
+       },
+       true},
+      {"the arm turns",
+       [](Transform& r, Transform& a, Transform& f, Transform& o) {
+         a.Rotate({0, 30, 0});
+       },
+       true},
+      {"the root is scaled",
+       [](Transform& r, Transform& a, Transform& f, Transform& o) {
+         r.SetLocalScale({2, 2, 2});
+       },
+       true},
+      {"the arm moves to another parent",
+       [](Transform& r, Transform& a, Transform& f, Transform& o) { a.SetParent(&o, false); },
+       true},
+      {"the root moves, the arm is read, the root moves back",
+       [](Transform& r, Transform& a, Transform& f, Transform& o) {
+         r.SetPosition({1, 0, 0});
+         (void)a.position();
+         r.SetPosition({0, 0, 0});
+       },
+       true},
+      {"another tree moves",
+       [](Transform& r, Transform& a, Transform& f, Transform& o) {
+         o.SetPosition({5, 0, 0});
+       },
+       false},
+      {"the hand's own child moves",
+       [](Transform& r, Transform& a, Transform& f, Transform& o) {
+         f.SetLocalPosition({0, 0, 1});
+       },
+       false},
+      {"everything is read",
+       [](Transform& r, Transform& a, Transform& f, Transform& o) {
+         (void)f.position();
+         (void)o.rotation();
+       },
+       false},
+  };
+  for (const auto& c : cases) {
+    // A fresh tree: Root / Arm / Hand / Finger, and Other beside it.
+    Transform& root = Make("Root");
+    Transform& arm = Make("Arm", &root);
+    Transform& hand = Make("Hand", &arm);
+    Transform& finger = Make("Finger", &hand);
+    Transform& other = Make("Other");
+    (void)hand.localToWorldMatrix();  // as a cache takes it: the matrix, then the version
+    const uint64_t seen = hand.worldVersion();
+    c.change(root, arm, finger, other);
+    EXPECT_EQ(hand.worldVersion() != seen, c.rises) << c.what;
+    (void)hand.localToWorldMatrix();
+    const uint64_t read = hand.worldVersion();
+    arm.Translate({0, 0, 1});
+    EXPECT_NE(hand.worldVersion(), read) << c.what << ": and again after the next read";
+  }
 }
 
 }  // namespace

@@ -1,9 +1,12 @@
+#include <algorithm>
 #include <cstdint>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <limits>
 #include <string>
+#include <system_error>
 #include <vector>
 
 #include <glm/gtc/matrix_transform.hpp>
@@ -214,6 +217,113 @@ TEST(NavMeshBuilderTest, ACacheFolderKeepsBuildsAcrossLaunchesAndADamagedFileIsB
   ASSERT_EQ(warnings.size(), 1u);
   EXPECT_NE(warnings[0].find("damaged"), std::string::npos) << warnings[0];
   EXPECT_TRUE(launch().first) << "the damaged file was replaced";
+  std::filesystem::remove_all(dir);
+}
+
+std::vector<uint8_t> ReadFile(const std::filesystem::path& p) {
+  std::ifstream in(p, std::ios::binary);
+  return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+void WriteFile(const std::filesystem::path& p, const std::vector<uint8_t>& bytes) {
+  std::filesystem::create_directories(p.parent_path());
+  std::ofstream(p, std::ios::binary)
+      .write(reinterpret_cast<const char*>(bytes.data()),
+             static_cast<std::streamsize>(bytes.size()));
+}
+
+size_t FilesIn(const std::filesystem::path& dir) {
+  std::error_code ec;
+  size_t n = 0;
+  for (auto it = std::filesystem::directory_iterator(dir, ec); !ec && it != decltype(it)(); ++it) {
+    ++n;
+  }
+  return n;
+}
+
+// Meshes made with the game: the file in prebuiltDir under the geometry's key is taken before
+// the cache and before a build. One that is damaged, made for another geometry or other
+// settings, or no kept mesh at all, is one warning, and the mesh comes from the cache or a build.
+TEST(NavMeshBuilderTest, APrebuiltMeshIsTakenWhenItMatchesAndRefusedOtherwise) {
+  const std::filesystem::path dir = std::filesystem::temp_directory_path() /
+                                    ("greasepaint-navprebuilt-" + std::to_string(::getpid()));
+  std::filesystem::remove_all(dir);
+  const std::filesystem::path prebuilt = dir / "prebuilt", cache = dir / "cache";
+  struct Launch {
+    NavMeshSource source;
+    std::vector<glm::vec3> path;
+    std::vector<std::string> warnings;
+  };
+  // One launch on the walled floor (with a block beside it, or finer cells, for other meshes).
+  const auto launch = [&](const std::filesystem::path& keep, bool block = false,
+                          float cellSize = NavMeshSettings{}.cellSize) {
+    auto w = std::make_unique<WalledFloor>();
+    if (block) StaticBox(*w->e, "Block", {6, 1, 6}, {1, 2, 1});
+    Launch l;
+    w->e->log().AddSink([&l](LogLevel level, std::string_view line) {
+      if (level == LogLevel::Warning) l.warnings.emplace_back(line);
+    });
+    NavMeshBuilder& b = NavMeshBuilder::Of(*w->e);
+    b.settings.cellSize = cellSize;
+    b.prebuiltDir = prebuilt.string();
+    b.cacheDir = keep.string();
+    l.path = b.mesh()->FindPath({-5, 0, 6}, {5, 0, 6});
+    l.source = b.lastSource();
+    return std::pair{l, NavMeshBuilder::FileName(b.key())};
+  };
+  // What the build-time tool makes: the builder's own files, of this floor and of two others.
+  const auto [made, file] = launch(dir / "made");
+  ASSERT_EQ(made.source, NavMeshSource::Built);
+  const std::vector<uint8_t> good = ReadFile(dir / "made" / file);
+  ASSERT_FALSE(good.empty());
+  const std::string otherGeometry = launch(dir / "made", true).second;
+  const std::string otherSettings = launch(dir / "made", false, 0.25f).second;
+  std::vector<uint8_t> settingsUnderThisKey = ReadFile(dir / "made" / otherSettings);
+  std::copy(good.begin(), good.begin() + 12, settingsUnderThisKey.begin());  // mark and key
+  std::vector<uint8_t> damaged = good;
+  damaged[damaged.size() - 30] ^= 0x5a;
+
+  const struct {
+    const char* what;
+    std::vector<uint8_t> bytes;
+    bool cached;  ///< the cache folder holds this floor's mesh too
+    NavMeshSource source;
+    const char* warning;
+  } cases[] = {
+      {"made for this floor", good, false, NavMeshSource::Prebuilt, nullptr},
+      {"made for this floor, cached too", good, true, NavMeshSource::Prebuilt, nullptr},
+      {"made for another floor", ReadFile(dir / "made" / otherGeometry), false,
+       NavMeshSource::Built, "made for other geometry or settings"},
+      {"made with other settings", settingsUnderThisKey, false, NavMeshSource::Built,
+       "made with other settings"},
+      {"damaged", damaged, false, NavMeshSource::Built, "damaged"},
+      {"cut short", {good.begin(), good.begin() + 40}, false, NavMeshSource::Built, "damaged"},
+      {"a bare saved mesh",
+       {good.begin() + 12, good.end()},
+       false,
+       NavMeshSource::Built,
+       "not a navigation mesh kept by this game"},
+      {"damaged, cached", damaged, true, NavMeshSource::Cache, "damaged"},
+  };
+  for (const auto& c : cases) {
+    std::filesystem::remove_all(prebuilt);
+    std::filesystem::remove_all(cache);
+    WriteFile(prebuilt / file, c.bytes);
+    if (c.cached) WriteFile(cache / file, good);
+    const Launch l = launch(cache).first;
+    EXPECT_EQ(l.source, c.source) << c.what;
+    EXPECT_EQ(l.path, made.path) << c.what;
+    if (c.warning) {
+      ASSERT_EQ(l.warnings.size(), 1u) << c.what;
+      EXPECT_NE(l.warnings[0].find("prebuilt navigation mesh"), std::string::npos) << c.what;
+      EXPECT_NE(l.warnings[0].find(c.warning), std::string::npos)
+          << c.what << ": " << l.warnings[0];
+    } else {
+      EXPECT_TRUE(l.warnings.empty()) << c.what << ": " << l.warnings[0];
+    }
+    // A build is kept in the cache as ever; a mesh taken as made leaves the cache as it was.
+    EXPECT_EQ(FilesIn(cache), c.cached || c.source == NavMeshSource::Built ? 1u : 0u) << c.what;
+  }
   std::filesystem::remove_all(dir);
 }
 

@@ -186,6 +186,88 @@ TEST(PhysicsTest, VolumeActivatedAroundAColliderRaisesEnter) {
   EXPECT_EQ(log->calls, (std::vector<std::string>{"enter Player"}));
 }
 
+// A step reads only what moved and tests again only the pairs where something changed: each
+// way a standing collider can come into or leave a standing volume is still seen, and content
+// that stays as it is keeps its pair without new events.
+TEST(PhysicsTest, EveryChangeToStandingContentIsSeenAndUnchangedPairsStayAsTheyWere) {
+  struct Scene {
+    GameObject* zone;   // a 2 m volume at the origin
+    GameObject* cart;   // a root at the origin
+    GameObject* crate;  // a 1 m box on the cart
+  };
+  const struct {
+    const char* what;
+    glm::vec3 crateAt;  // on the cart, before the change
+    bool crateIsAVolume;
+    void (*change)(engine::Engine& e, const Scene& s);
+    std::vector<std::string> calls;
+  } cases[] = {
+      {"nothing changes", {0, 0, 0}, false, [](engine::Engine&, const Scene&) {}, {"enter Crate"}},
+      {"its parent moves it in",
+       {5, 0, 0},
+       false,
+       [](engine::Engine&, const Scene& s) {
+         s.cart->transform().SetPosition({-5, 0, 0});
+       },
+       {"enter Crate"}},
+      {"its parent's scale draws it in",
+       {5, 0, 0},
+       false,
+       [](engine::Engine&, const Scene& s) { s.cart->transform().SetLocalScale(glm::vec3(0.1f)); },
+       {"enter Crate"}},
+      {"it moves to another parent, which puts it in",
+       {5, 0, 0},
+       false,
+       [](engine::Engine& e, const Scene& s) {
+         GameObject* shelf = e.CreateObject("Shelf");
+         shelf->transform().SetPosition({-5, 0, 0});
+         s.crate->transform().SetParent(&shelf->transform(), false);  // keeps its (5, 0, 0)
+       },
+       {"enter Crate"}},
+      {"its box grows into it",
+       {2.5f, 0, 0},
+       false,
+       [](engine::Engine&, const Scene& s) {
+         s.crate->GetComponent<BoxCollider>()->size = {4, 1, 1};
+       },
+       {"enter Crate"}},
+      {"it becomes a volume itself",
+       {0, 0, 0},
+       false,
+       [](engine::Engine&, const Scene& s) {
+         s.crate->GetComponent<BoxCollider>()->isTrigger = true;
+       },
+       {"enter Crate", "exit Crate"}},
+      {"a volume in it becomes solid",
+       {0, 0, 0},
+       true,
+       [](engine::Engine&, const Scene& s) {
+         s.crate->GetComponent<BoxCollider>()->isTrigger = false;
+       },
+       {"enter Crate"}},
+      {"the volume moves off it",
+       {0, 0, 0},
+       false,
+       [](engine::Engine&, const Scene& s) {
+         s.zone->transform().SetPosition({0, 5, 0});
+       },
+       {"enter Crate", "exit Crate"}},
+  };
+  for (const auto& c : cases) {
+    auto e = test::MakeEngine();
+    Scene s;
+    s.zone = Box(*e, "Zone", {0, 0, 0}, glm::vec3(2.0f), true);
+    auto* log = s.zone->AddComponent<TriggerLog>();
+    s.cart = e->CreateObject("Cart");
+    s.crate = Box(*e, "Crate", c.crateAt, glm::vec3(1.0f), c.crateIsAVolume);
+    s.crate->transform().SetParent(&s.cart->transform(), true);
+    test::StepFrames(*e, 3);
+    c.change(*e, s);
+    test::StepFrames(*e, 3);
+    EXPECT_EQ(log->calls, c.calls) << c.what;
+  }
+}
+
 TEST(PhysicsTest, StaticTriggersOverlappingEachOtherRaiseNothing) {
   auto e = test::MakeEngine();
   auto* a = Box(*e, "A", {0, 0, 0}, glm::vec3(2.0f), true)->AddComponent<TriggerLog>();
