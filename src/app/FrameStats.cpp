@@ -91,8 +91,9 @@ void FrameStats::Close(TimePoint now) {
 
 std::string FrameStats::Describe(const FrameFigures& f) {
   char text[200];
-  std::snprintf(text, sizeof text, "%.0f fps  %.1f ms (max %.1f)\n%.0f draws  %.1fk tris  %.0f occluded",
-                f.fps, f.frameMs, f.frameMsMax, f.draws, f.triangles / 1000.0, f.occluded);
+  std::snprintf(text, sizeof text,
+                "%.0f fps  %.1f ms (max %.1f)\n%.0f draws  %.1fk tris  %.0f occluded", f.fps,
+                f.frameMs, f.frameMsMax, f.draws, f.triangles / 1000.0, f.occluded);
   return text;
 }
 
@@ -113,8 +114,9 @@ void FrameStats::Draw() const {
   const float pad = static_cast<float>(size) * 0.5f;
   const float boxW = static_cast<float>(size) * 17.0f;
   const float boxH = static_cast<float>(size) * 2.6f + pad;
-  const glm::vec4 box{static_cast<float>(width) - boxW - pad, static_cast<float>(height) - boxH - pad,
-                      static_cast<float>(width) - pad, static_cast<float>(height) - pad};
+  const glm::vec4 box{static_cast<float>(width) - boxW - pad,
+                      static_cast<float>(height) - boxH - pad, static_cast<float>(width) - pad,
+                      static_cast<float>(height) - pad};
   mesh.AddRect(box, {0, 0, 1, 1}, glm::vec4(0.0f, 0.0f, 0.0f, 0.6f));
   engine::TextLayoutSettings settings;
   settings.fontSize = static_cast<float>(size);

@@ -1,7 +1,6 @@
-#include "app/FrameStats.h"
-
 #include <gtest/gtest.h>
 
+#include "app/FrameStats.h"
 #include "engine/runtime/Engine.h"
 #include "support/TestSupport.h"
 #include "support/TraceEvents.h"
@@ -22,7 +21,8 @@ TEST(FrameStats, EachSecondWritesOneStatsLineWithItsRateMeanAndSlowestFrame) {
   stats.Frame(t);  // the first frame only starts the clock
   for (int i = 0; i < 46; ++i) stats.Frame(t += milliseconds(20));
   stats.Frame(t += milliseconds(60));
-  EXPECT_TRUE(test::CapturedEvents(e->trace(), "stats").empty()) << "980 ms: the second is not over";
+  EXPECT_TRUE(test::CapturedEvents(e->trace(), "stats").empty())
+      << "980 ms: the second is not over";
   stats.Frame(t += milliseconds(20));  // 46 * 20 + 60 + 20 = 1000 ms
   const auto lines = test::CapturedEvents(e->trace(), "stats");
   ASSERT_EQ(lines.size(), 1u);
