@@ -341,6 +341,7 @@ int Session::Impl::Start() {
     platform = engine::Platform::CreateHeadless();
   } else {
     engine::WindowOptions w;
+    w.appId = GREASEPAINT_APP_ID;
     w.gles = o.gles;
     w.fullscreen = o.fullscreen;
     platform = engine::Platform::CreateWindowed(w, e.log(), &error);

@@ -71,8 +71,8 @@ TEST_F(DesktopRun, VersionNamesTheBuildAndHelpListsIt) {
 TEST_F(DesktopRun, AWindowedRunWithoutADisplayExitsWithOneWhateverDriverSdlTries) {
   const std::string display = "XDG_RUNTIME_DIR=" + dir_.string();
   for (const std::string driver : {"", "offscreen", "dummy", "x11"}) {
-    const std::string env = driver.empty() ? "-u SDL_VIDEODRIVER " + display
-                                           : display + " SDL_VIDEODRIVER=" + driver;
+    const std::string env =
+        driver.empty() ? "-u SDL_VIDEODRIVER " + display : display + " SDL_VIDEODRIVER=" + driver;
     const Outcome r = Run("-u DISPLAY -u WAYLAND_DISPLAY " + env,
                           "--frames 5 --data-dir " + (dir_ / "data").string());
     EXPECT_EQ(r.code, 1) << driver << ": " << r.err;
@@ -128,9 +128,9 @@ TEST_F(DesktopRun, TheUsersFoldersHoldPreferencesCachesAndTheLogApart) {
 TEST_F(DesktopRun, WithADataDirEverythingStaysInIt) {
   const fs::path data = dir_ / "data";
   Touch(data / "cache" / "nav-0123456789abcdef.bin");  // a mesh of the time before build folders
-  const Outcome r = Run("HOME=" + (dir_ / "home").string(),
-                        "--headless --scene TestRoom --frames 5 --pref Sound=1 --data-dir " +
-                            data.string());
+  const Outcome r =
+      Run("HOME=" + (dir_ / "home").string(),
+          "--headless --scene TestRoom --frames 5 --pref Sound=1 --data-dir " + data.string());
   ASSERT_EQ(r.code, 0) << r.err;
   EXPECT_TRUE(fs::exists(data / "prefs.json"));
   EXPECT_NE(Slurp(data / "greasepaint.log").find(app::VersionText()), std::string::npos);

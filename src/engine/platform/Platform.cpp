@@ -193,6 +193,11 @@ class SdlPlatform final : public Platform {
   /// there is none, are refused.
   bool Open(const WindowOptions& o, Log& log, std::string* error, bool gl = true) {
     QuietAlsa();
+    if (!o.appId.empty()) {  // a class the player's environment already names stays
+      SDL_setenv("SDL_VIDEO_X11_WMCLASS", o.appId.c_str(), 0);
+      SDL_setenv("SDL_VIDEO_WAYLAND_WMCLASS", o.appId.c_str(), 0);
+    }
+    SDL_SetHint(SDL_HINT_APP_NAME, o.title.c_str());  // the sound server's name for the game
     if (SDL_InitSubSystem(SDL_INIT_VIDEO | SDL_INIT_GAMECONTROLLER) != 0) {
       *error = std::string("cannot start the video system: ") + SDL_GetError();
       return false;

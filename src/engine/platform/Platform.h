@@ -12,6 +12,10 @@ class Log;
 
 struct WindowOptions {
   std::string title = "Greasepaint";
+  /// The desktop's name for the program (its desktop entry's, e.g. "com.example.game"): the
+  /// window's class on X11 and its app id on Wayland, so that the desktop shows the window
+  /// under the entry's name and icon. Empty: SDL's own (the program's file name).
+  std::string appId;
   int width = 1280;
   int height = 720;
   bool gles = false;        ///< OpenGL ES 3.0 instead of OpenGL 3.3 core
