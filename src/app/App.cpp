@@ -104,15 +104,17 @@ Folders PlaceFolders(const Options& o, const fs::path& data, std::vector<std::st
 /// other (switching between two builds then rebuilds nothing). Returns this build's folder for
 /// navigation meshes, `<cache>/nav/<build>`, made and marked as used now.
 fs::path TidyCaches(const Folders& f, engine::Log& log) {
+  // A platform without folders of its own for them keeps caches and the log where they were.
   std::error_code ec;
-  if (f.own && !fs::equivalent(f.cache, f.data, ec)) {
-    const fs::path old = f.data / "cache";
-    if (fs::is_directory(old, ec) && fs::remove_all(old, ec) > 0 && !ec) {
-      log.Info("removed the old cache folder '" + old.string() + "' (caches now live in '" +
-               f.cache.string() + "')");
-    }
+  const fs::path oldCache = f.data / "cache";
+  if (f.own && f.cache != oldCache && !fs::equivalent(f.cache, oldCache, ec) &&
+      fs::is_directory(oldCache, ec) && fs::remove_all(oldCache, ec) > 0 && !ec) {
+    log.Info("removed the old cache folder '" + oldCache.string() + "' (caches now live in '" +
+             f.cache.string() + "')");
   }
-  if (f.own && !fs::equivalent(f.state, f.data, ec)) fs::remove(f.data / "greasepaint.log", ec);
+  if (f.own && f.state != f.data && !fs::equivalent(f.state, f.data, ec)) {
+    fs::remove(f.data / "greasepaint.log", ec);
+  }
 
   const fs::path nav = f.cache / "nav";
   fs::path mine = nav / BuildName();
@@ -219,6 +221,7 @@ struct Session::Impl {
   // renderer's objects inside the engine, the log file and the script outlive the engine's
   // systems that reach them.
   DataFolderLock folderLock;
+  Folders folders;
   std::vector<std::string> early;  // lines from before the log exists
   bool logReady = false;           // the log has its sinks: lines go straight to it
   LogFile logFile;
@@ -245,6 +248,8 @@ struct Session::Impl {
     return code;
   }
 
+  /// The data folder (locked) and the cache and log folders; 0, or the exit code.
+  int TakeFolders();
   int Start();
   bool LimitReached() const;
   void TakeDueShots();
@@ -252,11 +257,7 @@ struct Session::Impl {
   int Finish();
 };
 
-int Session::Impl::Start() {
-  std::string looked;
-  const fs::path assets = FindAssets(o, &looked);
-  if (assets.empty()) return Fail("no game assets at " + looked + " (use --assets DIR)");
-
+int Session::Impl::TakeFolders() {
   // The data folder holds preferences; caches and the log have folders of their own (Folders).
   fs::path dataDir = o.dataDir.empty() ? fs::path(engine::DefaultDataDir()) : fs::path(o.dataDir);
   std::error_code ec;
@@ -271,8 +272,17 @@ int Session::Impl::Start() {
                     "'; this one saves nothing (preferences last only for this run)");
     dataDir.clear();
   }
+  folders = PlaceFolders(o, dataDir, &early);
+  return 0;
+}
 
-  const Folders folders = PlaceFolders(o, dataDir, &early);
+int Session::Impl::Start() {
+  std::string looked;
+  const fs::path assets = FindAssets(o, &looked);
+  if (assets.empty()) return Fail("no game assets at " + looked + " (use --assets DIR)");
+
+  if (const int code = TakeFolders(); code != 0) return code;
+  const fs::path& dataDir = folders.data;
 
   engine::Services services;
   if (!dataDir.empty()) {

@@ -78,7 +78,8 @@ struct Prepared {
       case Shape::Kind::Ellipse: {
         const float dx = p.x - s.at.x;
         const float dy = p.y - s.at.y;
-        const float x = (dx * cosTurn + dy * sinTurn) / s.size.x;  // turned back by the shape's turn
+        const float x =
+            (dx * cosTurn + dy * sinTurn) / s.size.x;  // turned back by the shape's turn
         const float y = (-dx * sinTurn + dy * cosTurn) / s.size.y;
         return x * x + y * y <= 1.0f;
       }
@@ -130,8 +131,8 @@ std::string Svg(const std::vector<Shape>& shapes) {
     switch (s.kind) {
       case Shape::Kind::RoundedRect:
         out += "  <rect x=\"" + Number(s.at.x) + "\" y=\"" + Number(s.at.y) + "\" width=\"" +
-               Number(s.size.x) + "\" height=\"" + Number(s.size.y) + "\" rx=\"" +
-               Number(s.extra) + "\"" + fill;
+               Number(s.size.x) + "\" height=\"" + Number(s.size.y) + "\" rx=\"" + Number(s.extra) +
+               "\"" + fill;
         break;
       case Shape::Kind::Ellipse:
         out += "  <ellipse cx=\"" + Number(s.at.x) + "\" cy=\"" + Number(s.at.y) + "\" rx=\"" +
@@ -174,8 +175,9 @@ std::vector<uint8_t> Draw(const std::vector<Shape>& shapes, int size) {
         int in = 0;
         for (int sy = 0; sy < samples; ++sy) {
           for (int sx = 0; sx < samples; ++sx) {
-            const Point at{(static_cast<float>(x) + (static_cast<float>(sx) + 0.5f) / samples) * scale,
-                           (static_cast<float>(y) + (static_cast<float>(sy) + 0.5f) / samples) * scale};
+            const Point at{
+                (static_cast<float>(x) + (static_cast<float>(sx) + 0.5f) / samples) * scale,
+                (static_cast<float>(y) + (static_cast<float>(sy) + 0.5f) / samples) * scale};
             if (p.Contains(at)) ++in;
           }
         }
@@ -192,7 +194,8 @@ std::vector<uint8_t> Draw(const std::vector<Shape>& shapes, int size) {
   for (size_t i = 0; i < rgba.size(); i += 4) {
     const float a = rgba[i + 3];
     for (size_t k = 0; k < 3; ++k) {
-      out[i + k] = static_cast<uint8_t>(std::lround(a > 0 ? std::min(rgba[i + k] / a, 1.0f) * 255 : 0));
+      out[i + k] =
+          static_cast<uint8_t>(std::lround(a > 0 ? std::min(rgba[i + k] / a, 1.0f) * 255 : 0));
     }
     out[i + 3] = static_cast<uint8_t>(std::lround(a * 255));
   }

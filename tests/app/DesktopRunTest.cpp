@@ -124,6 +124,30 @@ TEST_F(DesktopRun, TheUsersFoldersHoldPreferencesCachesAndTheLogApart) {
   }
 }
 
+// A platform without a cache or state folder of its own (here: no home to find them in) keeps
+// the meshes and the log in the data folder, as a page does: the meshes stay from one launch to
+// the next.
+TEST_F(DesktopRun, WithoutCacheAndStateFoldersBothStayInTheDataFolder) {
+  const fs::path data = dir_ / "d" / "greasepaint";
+  const std::string env =
+      "-u HOME -u XDG_CACHE_HOME -u XDG_STATE_HOME XDG_DATA_HOME=" + (dir_ / "d").string();
+  const fs::path meshes = data / "cache" / "nav" / app::BuildName();
+  std::vector<std::pair<fs::path, fs::file_time_type>> first;
+  for (int launch = 0; launch < 2; ++launch) {
+    const Outcome r = Run(env, "--headless --scene TestRoom --frames 5");
+    ASSERT_EQ(r.code, 0) << r.err;
+    std::vector<std::pair<fs::path, fs::file_time_type>> now;
+    for (const auto& f : fs::directory_iterator(meshes))
+      now.emplace_back(f.path(), f.last_write_time());
+    if (launch == 0) first = now;
+    EXPECT_EQ(now, first) << "launch " << launch;
+  }
+  EXPECT_EQ(first.size(), 1u);
+  const std::string log = Slurp(data / "greasepaint.log");
+  EXPECT_NE(log.find(app::VersionText()), std::string::npos) << log;
+  EXPECT_EQ(log.find("removed"), std::string::npos) << log;
+}
+
 // Tests and bug reports give the run a folder of its own: everything it writes stays there.
 TEST_F(DesktopRun, WithADataDirEverythingStaysInIt) {
   const fs::path data = dir_ / "data";
