@@ -63,6 +63,31 @@ struct Prepared {
   std::vector<Point> polygon;  // a path's outline
   float cosTurn = 1.0f;
   float sinTurn = 0.0f;
+  Point low;  // a box around the shape: pixels outside it are left as they are
+  Point high;
+
+  void Bound() {
+    const Shape& s = *shape;
+    switch (s.kind) {
+      case Shape::Kind::RoundedRect:
+        low = s.at;
+        high = {s.at.x + s.size.x, s.at.y + s.size.y};
+        break;
+      case Shape::Kind::Ellipse: {
+        const float r = std::max(s.size.x, s.size.y);  // whatever its turn
+        low = {s.at.x - r, s.at.y - r};
+        high = {s.at.x + r, s.at.y + r};
+        break;
+      }
+      case Shape::Kind::Path:  // a quadratic curve stays within its points' box
+        low = high = s.points.front();
+        for (const Point& q : s.points) {
+          low = {std::min(low.x, q.x), std::min(low.y, q.y)};
+          high = {std::max(high.x, q.x), std::max(high.y, q.y)};
+        }
+        break;
+    }
+  }
 
   bool Contains(Point p) const {
     const Shape& s = *shape;
@@ -163,6 +188,7 @@ std::vector<uint8_t> Draw(const std::vector<Shape>& shapes, int size) {
   for (const Shape& s : shapes) {
     Prepared p{&s, {}, std::cos(s.extra * kPi / 180), std::sin(s.extra * kPi / 180)};
     if (s.kind == Shape::Kind::Path) p.polygon = Flatten(s.points);
+    p.Bound();
     prepared.push_back(std::move(p));
   }
   // Premultiplied while drawing: each shape covers a share of the pixel, over what lies below.
@@ -172,6 +198,12 @@ std::vector<uint8_t> Draw(const std::vector<Shape>& shapes, int size) {
     for (int x = 0; x < size; ++x) {
       float* px = &rgba[(static_cast<size_t>(y) * size + x) * 4];
       for (const Prepared& p : prepared) {
+        if (static_cast<float>(x + 1) * scale < p.low.x ||
+            static_cast<float>(x) * scale > p.high.x ||
+            static_cast<float>(y + 1) * scale < p.low.y ||
+            static_cast<float>(y) * scale > p.high.y) {
+          continue;
+        }
         int in = 0;
         for (int sy = 0; sy < samples; ++sy) {
           for (int sx = 0; sx < samples; ++sx) {

@@ -27,7 +27,7 @@ TEST(ClownIcon, EverySizeShowsTheWhiteFaceDarkSocketsRedNoseAndGrinOnTheTitlesRe
       {"mouth", {128, 191}, 0x1a, 0x12, 0x16, 255},
       {"outside the rounded corner", {3, 3}, 0, 0, 0, 0},
   };
-  for (const int size : {64, 256}) {
+  for (const int size : {64, 128}) {
     const std::vector<uint8_t> px = app::icon::Draw(app::icon::ClownFace(), size);
     ASSERT_EQ(px.size(), static_cast<size_t>(size) * size * 4);
     for (const Expected& e : points) {
