@@ -12,6 +12,7 @@ GREASEPAINT_PACKAGES=(
   fonts-dejavu-core
   libgtest-dev libgmock-dev libbenchmark-dev
   xvfb xauth
+  dpkg-dev desktop-file-utils appstream
 )
 
 # Prints those of the named Debian packages that are not installed.

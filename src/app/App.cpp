@@ -18,6 +18,7 @@
 #include "app/FrameStats.h"
 #include "app/RoomActors.h"
 #include "app/TestRoom.h"
+#include "app/Version.h"
 #include "engine/audio/AudioMixer.h"
 #include "engine/audio/SoundBank.h"
 #include "engine/nav/NavMeshBuilder.h"
@@ -42,28 +43,111 @@ namespace fs = std::filesystem;
 
 namespace {
 
-/// The assets folder: --assets, $GREASEPAINT_ASSETS, "assets" next to the executable, or the
-/// source tree's folder the build was made from.
-fs::path FindAssets(const Options& o) {
-  if (!o.assetDir.empty()) return o.assetDir;
-  if (const char* env = std::getenv("GREASEPAINT_ASSETS")) return env;
-  std::error_code ec;
-  const fs::path exe = fs::canonical("/proc/self/exe", ec);
-  if (!ec && fs::exists(exe.parent_path() / "assets" / "scenes" / "build.json")) {
-    return exe.parent_path() / "assets";
+/// The assets folder: --assets, $GREASEPAINT_ASSETS, or the first of these that holds the build
+/// list: "assets" beside the program (a build folder with assets of its own), the installed
+/// game's share folder beside it (GREASEPAINT_INSTALLED_ASSETS: "../share/greasepaint" from
+/// bin/), and last the source tree's folder the build was made from. `looked` names the folders
+/// tried, for the error when none holds the game.
+fs::path FindAssets(const Options& o, std::string* looked) {
+  std::vector<fs::path> candidates;
+  if (!o.assetDir.empty()) {
+    candidates.emplace_back(o.assetDir);
+  } else if (const char* env = std::getenv("GREASEPAINT_ASSETS")) {
+    candidates.emplace_back(env);
+  } else {
+    if (const std::string exe = engine::ExecutableDir(); !exe.empty()) {
+      candidates.push_back(fs::path(exe) / "assets");
+      candidates.push_back((fs::path(exe) / GREASEPAINT_INSTALLED_ASSETS).lexically_normal());
+    }
+    candidates.emplace_back(GREASEPAINT_ASSET_DIR);
   }
-  return GREASEPAINT_ASSET_DIR;
+  for (size_t i = 0; i < candidates.size(); ++i) {
+    if (fs::exists(candidates[i] / "scenes" / "build.json")) return candidates[i];
+    *looked += (i == 0                       ? "'"
+                : i + 1 == candidates.size() ? " or '"
+                                             : ", '") +
+               candidates[i].string() + "'";
+  }
+  return {};
 }
 
-/// The navigation meshes made with the game: "navmesh" in the assets folder when it has one,
-/// else the folder the build made them in.
+/// The navigation meshes made with the game: $GREASEPAINT_NAVMESH when set, "navmesh" in the
+/// assets folder when it has one, else the folder the build made them in.
 fs::path FindPrebuiltNavMeshes(const fs::path& assets) {
+  if (const char* env = std::getenv("GREASEPAINT_NAVMESH")) return env;
   std::error_code ec;
   if (fs::is_directory(assets / "navmesh", ec)) return assets / "navmesh";
   return GREASEPAINT_NAVMESH_DIR;
 }
 
-/// A log file in the data folder, rewritten each launch, flushed every frame.
+/// Where a run keeps what it writes: preferences (with the folder's lock and the analytics
+/// queue) in the data folder, navigation meshes in the cache folder, the log in the state
+/// folder. --data-dir DIR keeps all of them under DIR (DIR/cache, DIR/greasepaint.log).
+struct Folders {
+  fs::path data;     ///< empty: this run saves nothing, caches nothing and keeps no log file
+  fs::path cache;    ///< the root of the caches
+  fs::path state;    ///< where the log is written
+  bool own = false;  ///< the user's own XDG folders, not a --data-dir
+};
+
+Folders PlaceFolders(const Options& o, const fs::path& data, std::vector<std::string>* early) {
+  if (data.empty()) return {};
+  Folders f{data, data / "cache", data, o.dataDir.empty()};
+  if (f.own) {
+    if (const std::string cache = engine::DefaultCacheDir(); !cache.empty()) f.cache = cache;
+    if (const std::string state = engine::DefaultStateDir(); !state.empty()) f.state = state;
+  }
+  std::error_code ec;
+  fs::create_directories(f.state, ec);
+  if (ec) {
+    early->push_back("cannot make the log folder '" + f.state.string() + "': " + ec.message() +
+                     "; the log goes to the data folder");
+    f.state = data;
+  }
+  return f;
+}
+
+/// Removes what an earlier build of the game left: the caches it kept in the data folder
+/// (`cache/` and the log, before they had folders of their own), loose meshes of the time before
+/// each build had its own folder, and the meshes of every build but this one and the newest
+/// other (switching between two builds then rebuilds nothing). Returns this build's folder for
+/// navigation meshes, `<cache>/nav/<build>`, made and marked as used now.
+fs::path TidyCaches(const Folders& f, engine::Log& log) {
+  // A platform without folders of its own for them keeps caches and the log where they were.
+  std::error_code ec;
+  const fs::path oldCache = f.data / "cache";
+  if (f.own && f.cache != oldCache && !fs::equivalent(f.cache, oldCache, ec) &&
+      fs::is_directory(oldCache, ec) && fs::remove_all(oldCache, ec) > 0 && !ec) {
+    log.Info("removed the old cache folder '" + oldCache.string() + "' (caches now live in '" +
+             f.cache.string() + "')");
+  }
+  if (f.own && f.state != f.data && !fs::equivalent(f.state, f.data, ec)) {
+    fs::remove(f.data / "greasepaint.log", ec);
+  }
+
+  const fs::path nav = f.cache / "nav";
+  fs::path mine = nav / BuildName();
+  fs::create_directories(mine, ec);
+  if (ec) return mine;  // the mesh builder says so when it cannot write there
+  fs::last_write_time(mine, fs::file_time_type::clock::now(), ec);
+  for (const auto& entry : fs::directory_iterator(f.cache, ec)) {
+    const std::string name = entry.path().filename().string();
+    if (entry.is_regular_file(ec) && name.rfind("nav-", 0) == 0) fs::remove(entry.path(), ec);
+  }
+  std::vector<std::pair<fs::file_time_type, fs::path>> others;
+  for (const auto& entry : fs::directory_iterator(nav, ec)) {
+    if (entry.path() != mine) others.emplace_back(entry.last_write_time(ec), entry.path());
+  }
+  std::sort(others.begin(), others.end(), std::greater<>());
+  for (size_t i = 1; i < others.size(); ++i) {
+    if (fs::remove_all(others[i].second, ec) > 0 && !ec) {
+      log.Info("removed the navigation meshes of build " + others[i].second.filename().string());
+    }
+  }
+  return mine;
+}
+
+/// A log file in the state folder, rewritten each launch, flushed every frame.
 class LogFile {
  public:
   bool Open(const fs::path& file) {
@@ -146,6 +230,7 @@ struct Session::Impl {
   // renderer's objects inside the engine, the log file and the script outlive the engine's
   // systems that reach them.
   DataFolderLock folderLock;
+  Folders folders;
   std::vector<std::string> early;  // lines from before the log exists
   bool logReady = false;           // the log has its sinks: lines go straight to it
   LogFile logFile;
@@ -172,6 +257,8 @@ struct Session::Impl {
     return code;
   }
 
+  /// The data folder (locked) and the cache and log folders; 0, or the exit code.
+  int TakeFolders();
   int Start();
   bool LimitReached() const;
   void TakeDueShots();
@@ -179,13 +266,8 @@ struct Session::Impl {
   int Finish();
 };
 
-int Session::Impl::Start() {
-  const fs::path assets = FindAssets(o);
-  if (!fs::exists(assets / "scenes" / "build.json")) {
-    return Fail("no game assets at '" + assets.string() + "' (use --assets DIR)");
-  }
-
-  // The data folder holds preferences and the log.
+int Session::Impl::TakeFolders() {
+  // The data folder holds preferences; caches and the log have folders of their own (Folders).
   fs::path dataDir = o.dataDir.empty() ? fs::path(engine::DefaultDataDir()) : fs::path(o.dataDir);
   std::error_code ec;
   if (!dataDir.empty()) fs::create_directories(dataDir, ec);
@@ -199,6 +281,17 @@ int Session::Impl::Start() {
                     "'; this one saves nothing (preferences last only for this run)");
     dataDir.clear();
   }
+  folders = PlaceFolders(o, dataDir, &early);
+  return 0;
+}
+
+int Session::Impl::Start() {
+  std::string looked;
+  const fs::path assets = FindAssets(o, &looked);
+  if (assets.empty()) return Fail("no game assets at " + looked + " (use --assets DIR)");
+
+  if (const int code = TakeFolders(); code != 0) return code;
+  const fs::path& dataDir = folders.data;
 
   engine::Services services;
   if (!dataDir.empty()) {
@@ -230,16 +323,14 @@ int Session::Impl::Start() {
   engine = std::make_unique<engine::Engine>(std::move(services), config);
   engine::Engine& e = *engine;
   game::InstallGameModules(e);
-  // Navigation meshes come made with the game (a level's first load reads its mesh), and any
-  // other is kept across launches.
+  // Navigation meshes come made with the game (a level's first load reads its mesh).
   engine::NavMeshBuilder::Of(e).prebuiltDir = FindPrebuiltNavMeshes(assets).string();
-  if (!dataDir.empty()) engine::NavMeshBuilder::Of(e).cacheDir = (dataDir / "cache").string();
   ConfigureAnalytics(e, assets, dataDir);
   // The simulated ad network answers by the --ads profile (checked by the command line).
   sdk::ads::AdNetwork::Of(e).SetProfile(
       sdk::ads::ParseProfile(o.ads).value_or(sdk::ads::Profile::Fill));
 
-  if (!dataDir.empty()) logFile.Open(dataDir / "greasepaint.log");
+  if (!folders.state.empty()) logFile.Open(folders.state / "greasepaint.log");
   e.log().AddSink([this](engine::LogLevel level, std::string_view line) {
     logFile.Write(level, line);
     if (level != engine::LogLevel::Info) {
@@ -247,6 +338,11 @@ int Session::Impl::Start() {
                    static_cast<int>(line.size()), line.data());
     }
   });
+  e.log().Info(std::string(VersionText()) + ", assets from '" + assets.string() + "'");
+  // Navigation meshes are kept across launches: a level's first load then reads its mesh.
+  if (!folders.cache.empty()) {
+    engine::NavMeshBuilder::Of(e).cacheDir = TidyCaches(folders, e.log()).string();
+  }
 
   if (!o.trace.empty() && !e.trace().Open(o.trace, &error)) return Fail(error);
   if (hooks.engineMade) hooks.engineMade(e);
@@ -266,6 +362,7 @@ int Session::Impl::Start() {
     platform = engine::Platform::CreateHeadless();
   } else {
     engine::WindowOptions w;
+    w.appId = GREASEPAINT_APP_ID;
     w.gles = o.gles;
     w.fullscreen = o.fullscreen;
     platform = engine::Platform::CreateWindowed(w, e.log(), &error);
@@ -276,7 +373,10 @@ int Session::Impl::Start() {
   // them on a device (falling back to a silent one, never fatal); headless runs open no audio
   // and only follow playback in time.
   engine::RegisterSoundBank(e.assets(), 1);
-  if (!o.headless) engine::AudioMixer::Of(e).OpenDevice();
+  if (!o.headless) {
+    engine::AudioMixer::Of(e).OpenDevice();
+    engine::LogSdlDrivers(e.log());
+  }
   if (!platform->contextDescription().empty()) {
     renderer = engine::RenderSystem::Install(e, &error);
     if (!renderer) return Fail(error, 1);
@@ -421,6 +521,10 @@ engine::Engine* Session::engine() {
 int Run(const Options& o) {
   if (o.help) {
     std::fputs(UsageText(), stdout);
+    return 0;
+  }
+  if (o.version) {
+    std::printf("%s\n", VersionText());
     return 0;
   }
   Session session(o);

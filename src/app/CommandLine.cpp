@@ -59,6 +59,7 @@ const char* UsageText() {
          "  --gles                 OpenGL ES 3.0 instead of OpenGL 3.3 core\n"
          "  --fullscreen           start fullscreen (F11 toggles)\n"
          "  --assets DIR           the game's assets folder\n"
+         "  --version              the game's version and the build's revision\n"
          "  --help                 this text\n";
 }
 
@@ -84,6 +85,8 @@ bool ParseCommandLine(int argc, const char* const* argv, Options& out, std::stri
       out.autoplay = true;
     } else if (opt == "--help" || opt == "-h") {
       out.help = true;
+    } else if (opt == "--version") {
+      out.version = true;
     } else if (opt == "--dt") {
       double d = 0;
       if (!value(v)) return false;

@@ -39,6 +39,7 @@ struct Options {
   bool fullscreen = false;
   std::string assetDir;
   bool help = false;
+  bool version = false;
 };
 
 /// Parses argv. Returns false with a one-line reason in `error` for an unknown option, a

@@ -29,7 +29,11 @@ TEST_F(HeadlessRun, EveryLevelsFirstLaunchTakesTheMeshMadeWithTheGameAndBuildsNo
     EXPECT_GE(r.First("walked", "reached", true), 0.0) << "level " << n << ": " << r.err;
     // A built mesh would be kept there; one taken as made is not.
     const fs::path cache = dir_ / "data" / "cache";
-    EXPECT_TRUE(!fs::exists(cache) || fs::is_empty(cache)) << "level " << n << " built its mesh";
+    bool kept = false;
+    if (fs::exists(cache)) {
+      for (const auto& f : fs::recursive_directory_iterator(cache)) kept |= f.is_regular_file();
+    }
+    EXPECT_FALSE(kept) << "level " << n << " built its mesh";
     EXPECT_EQ(r.err, "") << "level " << n;
   }
 }

@@ -106,5 +106,12 @@ std::unique_ptr<Platform> Platform::CreateOffscreen(const WindowOptions&, Log&,
 std::string DefaultDataDir() {
   return browser::StorageAvailable() ? browser::kDataDir : "";
 }
+// A page has one stored folder: its cache and log stay in the data folder.
+std::string DefaultCacheDir() {
+  return {};
+}
+std::string DefaultStateDir() {
+  return {};
+}
 
 }  // namespace engine

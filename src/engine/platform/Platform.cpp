@@ -4,6 +4,9 @@
 #include <vector>
 
 #include <SDL.h>
+#if defined(__linux__) && !defined(__EMSCRIPTEN__)
+#include <dlfcn.h>
+#endif
 
 #include "engine/platform/GlContextAttributes.h"
 #ifdef __EMSCRIPTEN__
@@ -121,6 +124,37 @@ bool GamepadAxisFromSdl(Uint8 axis, Sint16 value, GamepadAxis* out, float* scale
   }
 }
 
+#if defined(__linux__) && !defined(__EMSCRIPTEN__)
+// ALSA's error hook as its library's interface has it: file, line, function, error number and a
+// printf format. The game does not link the library; SDL does.
+using AlsaErrorHandler = void (*)(const char*, int, const char*, int, const char*, ...);
+using AlsaSetErrorHandler = int (*)(AlsaErrorHandler);
+
+void DropAlsaLine(const char*, int, const char*, int, const char*, ...) {}
+
+/// ALSA prints its own lines on stderr for every failed step of opening a device (eight of them
+/// on a machine without a sound card), before SDL reports the failure that the game's one
+/// warning names. Once SDL has the library loaded (Debian's SDL links it), those lines are
+/// dropped. A library that is not loaded is left unloaded: the game never loads ALSA itself.
+void QuietAlsa() {
+  static bool done = false;
+  if (done) return;
+  void* lib = dlopen("libasound.so.2", RTLD_LAZY | RTLD_NOLOAD);
+  if (!lib) return;
+  done = true;  // the handle stays open for the run, so the hook outlives SDL's own unloading
+  if (auto set = reinterpret_cast<AlsaSetErrorHandler>(dlsym(lib, "snd_lib_error_set_handler"))) {
+    set(&DropAlsaLine);
+  }
+}
+#else
+void QuietAlsa() {}
+#endif
+
+/// SDL's stand-in video drivers: they start without any display and show nothing.
+bool IsVirtualVideoDriver(const char* name) {
+  return name && (SDL_strcmp(name, "offscreen") == 0 || SDL_strcmp(name, "dummy") == 0);
+}
+
 class SdlUrlOpener final : public UrlOpener {
  public:
   bool Open(std::string_view url) override {
@@ -154,10 +188,24 @@ class SdlPlatform final : public Platform {
     SDL_QuitSubSystem(SDL_INIT_VIDEO | SDL_INIT_GAMECONTROLLER);
   }
 
-  /// `gl` false: a window without a GL context (the dummy driver has none).
+  /// `gl` false: a window without a GL context on the dummy driver, which needs no display.
+  /// With `gl`, a window needs a display: SDL's stand-in drivers, which it falls back to when
+  /// there is none, are refused.
   bool Open(const WindowOptions& o, Log& log, std::string* error, bool gl = true) {
+    QuietAlsa();
+    if (!o.appId.empty()) {  // a class the player's environment already names stays
+      SDL_setenv("SDL_VIDEO_X11_WMCLASS", o.appId.c_str(), 0);
+      SDL_setenv("SDL_VIDEO_WAYLAND_WMCLASS", o.appId.c_str(), 0);
+    }
+    SDL_SetHint(SDL_HINT_APP_NAME, o.title.c_str());  // the sound server's name for the game
     if (SDL_InitSubSystem(SDL_INIT_VIDEO | SDL_INIT_GAMECONTROLLER) != 0) {
       *error = std::string("cannot start the video system: ") + SDL_GetError();
+      return false;
+    }
+    const char* driver = SDL_GetCurrentVideoDriver();
+    if (gl && IsVirtualVideoDriver(driver)) {
+      *error = std::string("cannot open a window: no display (SDL's video started only on its '") +
+               driver + "' stand-in)";
       return false;
     }
     detail::RequestGlContext(o.gles);
@@ -533,6 +581,12 @@ std::unique_ptr<Platform> Platform::CreateWindowed(const WindowOptions& options,
   return p;
 }
 
+void LogSdlDrivers(Log& log) {
+  const auto name = [](const char* driver) { return std::string(driver ? driver : "none"); };
+  log.Info("SDL drivers: video " + name(SDL_GetCurrentVideoDriver()) + ", audio " +
+           name(SDL_GetCurrentAudioDriver()));
+}
+
 std::unique_ptr<Platform> Platform::CreateDummyWindow(const WindowOptions& options, Log& log,
                                                       std::string* error) {
   SDL_SetHint(SDL_HINT_VIDEODRIVER, "dummy");
@@ -543,8 +597,33 @@ std::unique_ptr<Platform> Platform::CreateDummyWindow(const WindowOptions& optio
 
 }  // namespace engine
 
+namespace engine {
+
+std::string ExecutableDir() {
+  char* path = SDL_GetBasePath();
+  if (!path) return {};
+  std::string out(path);
+  SDL_free(path);
+  return out;
+}
+
+}  // namespace engine
+
 #ifndef __EMSCRIPTEN__  // a page keeps its data where it mounted its storage (Browser.cpp)
 namespace engine {
+
+namespace {
+/// $<variable>/greasepaint, or ~/<fallback>/greasepaint when the variable is unset, empty or
+/// relative (the XDG base directory rules: a relative path is ignored).
+std::string XdgFolder(const char* variable, const char* fallback) {
+  const char* set = SDL_getenv(variable);
+  if (set && set[0] == '/') return std::string(set) + "/greasepaint";
+  const char* home = SDL_getenv("HOME");
+  if (home && home[0] == '/') return std::string(home) + "/" + fallback + "/greasepaint";
+  return {};
+}
+}  // namespace
+
 std::string DefaultDataDir() {
   char* path = SDL_GetPrefPath("", "greasepaint");
   if (!path) return {};
@@ -552,5 +631,12 @@ std::string DefaultDataDir() {
   SDL_free(path);
   return out;
 }
+std::string DefaultCacheDir() {
+  return XdgFolder("XDG_CACHE_HOME", ".cache");
+}
+std::string DefaultStateDir() {
+  return XdgFolder("XDG_STATE_HOME", ".local/state");
+}
+
 }  // namespace engine
 #endif

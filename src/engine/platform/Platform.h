@@ -12,6 +12,10 @@ class Log;
 
 struct WindowOptions {
   std::string title = "Greasepaint";
+  /// The desktop's name for the program (its desktop entry's, e.g. "com.example.game"): the
+  /// window's class on X11 and its app id on Wayland, so that the desktop shows the window
+  /// under the entry's name and icon. Empty: SDL's own (the program's file name).
+  std::string appId;
   int width = 1280;
   int height = 720;
   bool gles = false;        ///< OpenGL ES 3.0 instead of OpenGL 3.3 core
@@ -26,7 +30,8 @@ class Platform {
 
   /// Headless: no window, no audio device, no display needed.
   static std::unique_ptr<Platform> CreateHeadless();
-  /// A real window with a GL context; returns null with a reason in `error`.
+  /// A real window with a GL context; returns null with a reason in `error`, also when there is
+  /// no display and SDL could start only a stand-in driver (offscreen, dummy) that shows nothing.
   static std::unique_ptr<Platform> CreateWindowed(const WindowOptions& options, Log& log,
                                                   std::string* error);
   /// A window on SDL's "dummy" video driver, without GL: no display needed, Present draws
@@ -62,8 +67,19 @@ class Platform {
 }  // namespace engine
 
 namespace engine {
-/// Where a player's preferences, logs and caches live: the user's data directory
-/// ($XDG_DATA_HOME/greasepaint on Linux, the app's private storage on phones). Empty when the
-/// platform cannot tell.
+/// One info line naming the video and audio drivers SDL runs on ("none" for one not started):
+/// written once a run has opened its window and its sound.
+void LogSdlDrivers(Log& log);
+
+/// Where a player's preferences live: the user's data directory ($XDG_DATA_HOME/greasepaint on
+/// Linux, the app's private storage on phones). Empty when the platform cannot tell.
 std::string DefaultDataDir();
+/// Where what can be made again lives (navigation meshes): $XDG_CACHE_HOME/greasepaint on Linux
+/// (~/.cache/greasepaint). Not made here. Empty when the platform has no such folder of its own.
+std::string DefaultCacheDir();
+/// Where the log lives: $XDG_STATE_HOME/greasepaint on Linux (~/.local/state/greasepaint). Not
+/// made here. Empty when the platform has no such folder of its own.
+std::string DefaultStateDir();
+/// The folder of the running program (empty when the platform cannot tell).
+std::string ExecutableDir();
 }  // namespace engine
