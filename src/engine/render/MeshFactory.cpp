@@ -210,6 +210,11 @@ void RegisterBuiltInMeshes(AssetRegistry& registry) {
   registry.Add<Mesh>("Box", MeshFactory::Box());
   registry.Add<Mesh>("Plane", MeshFactory::Plane());
   registry.Add<Mesh>("Sphere", MeshFactory::Sphere());
+  // Half the triangles, for parts a few centimetres across (eyes, buttons, knobs), whose
+  // facets no view comes near enough to see.
+  auto small = MeshFactory::Sphere(0.5f, 12, 8);
+  small->name = "SmallSphere";
+  registry.Add<Mesh>("SmallSphere", small);
   registry.Add<Mesh>("Capsule", MeshFactory::Capsule());
   registry.Add<Mesh>("Cylinder", MeshFactory::Cylinder());
   registry.Add<Mesh>("Cone", MeshFactory::Cone());

@@ -32,7 +32,8 @@ class MeshFactory {
   static std::shared_ptr<Mesh> Quad();
 };
 
-/// Registers "Box", "Plane", "Sphere", "Capsule", "Cylinder", "Cone" and "Quad" as Mesh assets.
+/// Registers "Box", "Plane", "Sphere", "Capsule", "Cylinder", "Cone" and "Quad" as Mesh assets,
+/// and "SmallSphere": a sphere of 12 × 8 (half the triangles of "Sphere") for small parts.
 void RegisterBuiltInMeshes(AssetRegistry& registry);
 
 }  // namespace engine

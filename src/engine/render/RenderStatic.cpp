@@ -56,6 +56,85 @@ void Split(std::vector<Vertex>& v, std::vector<uint32_t>& out, uint32_t a, uint3
   Split(v, out, mid, b, c, depth + 1);
 }
 
+/// Whether triangles t = (p, q, r) and u, wound alike, are the two halves of a flat
+/// parallelogram across the diagonal p–q (u = (q, p, s) rotated) whose attributes vary
+/// linearly over it (as every box face and plane cell does); if so `quad` gets its corners
+/// in winding order (p, s, q, r).
+bool QuadOf(const std::vector<Vertex>& v, const uint32_t t[3], const uint32_t u[3],
+            uint32_t quad[4]) {
+  for (int i = 0; i < 3; ++i) {
+    const uint32_t p = t[i], q = t[(i + 1) % 3], r = t[(i + 2) % 3];
+    for (int j = 0; j < 3; ++j) {
+      if (u[j] != q || u[(j + 1) % 3] != p) continue;
+      const uint32_t s = u[(j + 2) % 3];
+      const auto same = [](auto a, auto b) {
+        return glm::all(glm::lessThan(glm::abs(a - b), decltype(a)(1e-4f)));
+      };
+      const Vertex &vp = v[p], &vq = v[q], &vr = v[r], &vs = v[s];
+      if (!same(vp.position + vq.position, vr.position + vs.position) ||
+          !same(vp.uv + vq.uv, vr.uv + vs.uv) || !same(vp.color + vq.color, vr.color + vs.color) ||
+          !same(vp.normal, vq.normal) || !same(vp.normal, vr.normal) ||
+          !same(vp.normal, vs.normal)) {
+        return false;
+      }
+      quad[0] = p;
+      quad[1] = s;
+      quad[2] = q;
+      quad[3] = r;
+      return true;
+    }
+  }
+  return false;
+}
+
+/// Adds the flat parallelogram `quad` (corners in winding order) as a grid whose cells'
+/// sides are at most kMaxStaticEdge / √2, so no edge, the cells' diagonals included, is
+/// longer than kMaxStaticEdge. A side's cell count depends on its length alone, so faces
+/// meeting along an edge cut it at the same points. Long thin faces (skirting boards, kerbs,
+/// fences) take a row of cells instead of the fans of slivers halving would make.
+void SplitQuad(std::vector<Vertex>& v, std::vector<uint32_t>& out, const uint32_t quad[4]) {
+  constexpr float kCell = kMaxStaticEdge * 0.70710678f;
+  const Vertex c0 = v[quad[0]];
+  const auto cells = [&](uint32_t to) {
+    const float length = glm::length(v[to].position - c0.position);
+    return std::clamp(static_cast<int>(std::ceil(length / kCell - 1e-4f)), 1, 256);
+  };
+  const int nu = cells(quad[1]), nv = cells(quad[3]);
+  if (nu == 1 && nv == 1) {
+    out.insert(out.end(), {quad[0], quad[1], quad[2], quad[0], quad[2], quad[3]});
+    return;
+  }
+  const Vertex du = v[quad[1]], dv = v[quad[3]];
+  const auto at = [&](int i, int j) -> uint32_t {
+    if (i == 0 && j == 0) return quad[0];
+    if (i == nu && j == 0) return quad[1];
+    if (i == nu && j == nv) return quad[2];
+    if (i == 0 && j == nv) return quad[3];
+    const float a = static_cast<float>(i) / static_cast<float>(nu);
+    const float b = static_cast<float>(j) / static_cast<float>(nv);
+    Vertex m = c0;
+    m.position += (du.position - c0.position) * a + (dv.position - c0.position) * b;
+    m.uv += (du.uv - c0.uv) * a + (dv.uv - c0.uv) * b;
+    m.color += (du.color - c0.color) * a + (dv.color - c0.color) * b;
+    v.push_back(m);
+    return static_cast<uint32_t>(v.size() - 1);
+  };
+  const auto cell = [nu](int i, int j) {
+    return static_cast<size_t>(j) * static_cast<size_t>(nu + 1) + static_cast<size_t>(i);
+  };
+  std::vector<uint32_t> grid(cell(0, nv + 1));
+  for (int j = 0; j <= nv; ++j) {
+    for (int i = 0; i <= nu; ++i) grid[cell(i, j)] = at(i, j);
+  }
+  for (int j = 0; j < nv; ++j) {
+    for (int i = 0; i < nu; ++i) {
+      const uint32_t a = grid[cell(i, j)], b = grid[cell(i + 1, j)];
+      const uint32_t c = grid[cell(i + 1, j + 1)], d = grid[cell(i, j + 1)];
+      out.insert(out.end(), {a, b, c, a, c, d});
+    }
+  }
+}
+
 /// The set of static renderers as merged: who, which meshes (and versions) and materials.
 uint64_t Signature(const std::vector<MeshRenderer*>& statics, bool enabled) {
   uint64_t sig = 1469598103934665603ull;
@@ -196,10 +275,22 @@ void StaticBatches::Merge(const std::vector<MeshRenderer*>& statics) {
     }
     const size_t meshVertices = scratch.size();
     m.split.clear();
+    // Triangles wound as GL draws them; the two halves of a flat quad split as one grid.
+    const auto wound = [&](size_t i, uint32_t t[3]) {
+      t[0] = mesh.indices[i];
+      t[1] = mesh.indices[mirrored ? i + 2 : i + 1];
+      t[2] = mesh.indices[mirrored ? i + 1 : i + 2];
+      return t[0] < meshVertices && t[1] < meshVertices && t[2] < meshVertices;
+    };
     for (size_t i = 0; i + 2 < mesh.indices.size(); i += 3) {
-      const uint32_t t[3] = {mesh.indices[i], mesh.indices[i + 1], mesh.indices[i + 2]};
-      if (t[0] >= meshVertices || t[1] >= meshVertices || t[2] >= meshVertices) continue;
-      Split(scratch, m.split, t[0], mirrored ? t[2] : t[1], mirrored ? t[1] : t[2]);
+      uint32_t t[3], u[3], quad[4];
+      if (!wound(i, t)) continue;
+      if (i + 5 < mesh.indices.size() && wound(i + 3, u) && QuadOf(scratch, t, u, quad)) {
+        SplitQuad(scratch, m.split, quad);
+        i += 3;
+        continue;
+      }
+      Split(scratch, m.split, t[0], t[1], t[2]);
     }
     for (const auto& mat : mr->materials) AddShare(m, mr, mat, scratch);
     ++mergedRenderers_;

@@ -95,12 +95,16 @@ INSTANTIATE_TEST_SUITE_P(
 TEST(MeshFactory, RegistersEveryBuiltInShapeByName) {
   AssetRegistry registry;
   RegisterBuiltInMeshes(registry);
-  for (const char* name : {"Box", "Plane", "Sphere", "Capsule", "Cylinder", "Cone", "Quad"}) {
+  for (const char* name :
+       {"Box", "Plane", "Sphere", "SmallSphere", "Capsule", "Cylinder", "Cone", "Quad"}) {
     const auto mesh = registry.Find<Mesh>(name);
     ASSERT_NE(mesh, nullptr) << name;
     EXPECT_EQ(mesh->name, name);
     EXPECT_GT(mesh->triangleCount(), 0u) << name;
   }
+  // The small parts' sphere costs at most half the triangles of the round props' one.
+  EXPECT_LE(registry.Find<Mesh>("SmallSphere")->triangleCount() * 2,
+            registry.Find<Mesh>("Sphere")->triangleCount());
 }
 
 TEST(Mesh, ApplyRecomputesTheBoundsAndBumpsTheVersion) {

@@ -1,0 +1,100 @@
+// Rendering cost of the heaviest views the game shows: the gameplay scene "2_Gameplay" on the
+// game's own assets, the bot playing the level for `seconds` (as bench/level-fps.sh does, with
+// its seed) on a 1280 × 720 hidden context on the software rasteriser with two threads; then
+// that very frame is drawn again and again with `glFinish` each time. Target: 60 frames per
+// second or more. Arguments: the level and the seconds of play before the view is frozen.
+// GREASEPAINT_LEVEL_VIEW_PNG=FILE saves the frozen frame for a look.
+#include <algorithm>
+#include <cstdlib>
+#include <ctime>
+#include <memory>
+#include <string>
+#include <utility>
+
+#include <benchmark/benchmark.h>
+
+#include "engine/audio/SoundBank.h"
+#include "engine/platform/Platform.h"
+#include "engine/render/MaterialLibrary.h"
+#include "engine/render/RenderSystem.h"
+#include "engine/render/Texture.h"
+#include "engine/runtime/Engine.h"
+#include "engine/scene/SceneLoader.h"
+#include "game/GameSetup.h"
+#include "game/bot/AutoplayBot.h"
+#include "game/core/PlayerPrefs.h"
+
+namespace {
+
+double ProcessCpuMs() {
+  timespec t{};
+  clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
+  return static_cast<double>(t.tv_sec) * 1e3 + static_cast<double>(t.tv_nsec) * 1e-6;
+}
+
+void BM_RenderLevelView(benchmark::State& state) {
+  const int level = static_cast<int>(state.range(0));
+  const auto seconds = static_cast<double>(state.range(1));
+  setenv("LP_NUM_THREADS", "2", 1);  // before the context exists
+  engine::WindowOptions o;
+  o.width = 1280;
+  o.height = 720;
+  engine::Log log;
+  std::string error;
+  auto platform = engine::Platform::CreateOffscreen(o, log, &error);
+  if (!platform) {
+    state.SkipWithError(("no offscreen GL context: " + error).c_str());
+    return;
+  }
+  game::RegisterGameComponents();
+  engine::Engine::Config config;
+  config.assetDir = GREASEPAINT_ASSET_DIR;
+  auto services = engine::Services::ForTests();
+  services.seed = 3;
+  engine::Engine e(std::move(services), config);
+  e.screen().Resize(o.width, o.height);
+  game::InstallGameModules(e);
+  engine::RegisterSoundBank(e.assets(), 1);
+  engine::LoadMaterialLibrary(e.scenes().loader().Parse("materials.json")->root(), "materials.json",
+                              e.assets());
+  e.scenes().ReadBuildList();
+  game::_PlayerPrefs::SetCurrentLevelNumber(level);
+  game::_PlayerPrefs::SetLevelNumber(level);
+  engine::RenderSystem* renderer = engine::RenderSystem::Install(e, &error);
+  if (!renderer) {
+    state.SkipWithError(error.c_str());
+    return;
+  }
+  e.scenes().LoadNow("2_Gameplay");
+  game::bot::AutoplayBot::Install(e);
+  const int frames = static_cast<int>(seconds * 60.0);
+  for (int i = 0; i < frames; ++i) e.Step(1.0 / 60.0);
+  renderer->Finish();
+  const double cpuStart = ProcessCpuMs();
+  for (auto _ : state) {
+    renderer->Render();
+    renderer->Finish();
+  }
+  state.counters["fps"] =
+      benchmark::Counter(static_cast<double>(state.iterations()), benchmark::Counter::kIsRate);
+  state.counters["cpu_ms_all_threads"] =
+      (ProcessCpuMs() - cpuStart) / static_cast<double>(std::max<int64_t>(state.iterations(), 1));
+  state.counters["triangles"] = renderer->stats().triangles;
+  state.counters["draw_calls"] = renderer->stats().drawCalls;
+  state.counters["occluded"] = renderer->stats().occluded;
+  state.SetLabel(renderer->contextDescription());
+  if (const char* png = std::getenv("GREASEPAINT_LEVEL_VIEW_PNG")) {
+    renderer->ReadPixels()->SavePng(png, &error);
+  }
+}
+BENCHMARK(BM_RenderLevelView)
+    ->ArgNames({"level", "seconds"})
+    ->Args({1, 10})
+    ->Args({2, 8})
+    ->Args({3, 21})
+    ->Args({7, 11})
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime()
+    ->MinTime(2.0);
+
+}  // namespace
