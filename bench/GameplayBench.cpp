@@ -10,6 +10,7 @@
 #include <benchmark/benchmark.h>
 
 #include "GameEngine.h"
+#include "Offscreen.h"
 #include "engine/core/World.h"
 #include "engine/nav/NavMeshBuilder.h"
 #include "engine/platform/Platform.h"
@@ -91,19 +92,7 @@ BENCHMARK(BM_GameplayFrame)
     ->ArgName("level")
     ->Unit(benchmark::kMicrosecond);
 
-/// A hidden 1280 × 720 GL context on the software rasteriser with two threads, for the drawn
-/// frames below; null (the benchmark skipped) where there is none.
-std::unique_ptr<engine::Platform> MakeOffscreen(benchmark::State& state) {
-  setenv("LP_NUM_THREADS", "2", 1);  // before the context exists
-  engine::WindowOptions o;
-  o.width = 1280;
-  o.height = 720;
-  engine::Log log;
-  std::string error;
-  auto platform = engine::Platform::CreateOffscreen(o, log, &error);
-  if (!platform) state.SkipWithError(("no offscreen GL context: " + error).c_str());
-  return platform;
-}
+using benchgame::MakeOffscreen;
 
 /// The game's engine for `level` with the renderer installed on the current context.
 std::unique_ptr<engine::Engine> MakeDrawnGameEngine(benchmark::State& state, int level,

@@ -13,6 +13,7 @@
 
 #include <benchmark/benchmark.h>
 
+#include "Offscreen.h"
 #include "engine/audio/SoundBank.h"
 #include "engine/platform/Platform.h"
 #include "engine/render/MaterialLibrary.h"
@@ -26,33 +27,21 @@
 
 namespace {
 
-double ProcessCpuMs() {
-  timespec t{};
-  clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
-  return static_cast<double>(t.tv_sec) * 1e3 + static_cast<double>(t.tv_nsec) * 1e-6;
-}
+using benchgame::ProcessCpuMs;
 
 void BM_RenderLevelView(benchmark::State& state) {
   const int level = static_cast<int>(state.range(0));
   const auto seconds = static_cast<double>(state.range(1));
-  setenv("LP_NUM_THREADS", "2", 1);  // before the context exists
-  engine::WindowOptions o;
-  o.width = 1280;
-  o.height = 720;
-  engine::Log log;
+  auto platform = benchgame::MakeOffscreen(state);
+  if (!platform) return;
   std::string error;
-  auto platform = engine::Platform::CreateOffscreen(o, log, &error);
-  if (!platform) {
-    state.SkipWithError(("no offscreen GL context: " + error).c_str());
-    return;
-  }
   game::RegisterGameComponents();
   engine::Engine::Config config;
   config.assetDir = GREASEPAINT_ASSET_DIR;
   auto services = engine::Services::ForTests();
   services.seed = 3;
   engine::Engine e(std::move(services), config);
-  e.screen().Resize(o.width, o.height);
+  e.screen().Resize(benchgame::kOffscreenWidth, benchgame::kOffscreenHeight);
   game::InstallGameModules(e);
   engine::RegisterSoundBank(e.assets(), 1);
   engine::LoadMaterialLibrary(e.scenes().loader().Parse("materials.json")->root(), "materials.json",

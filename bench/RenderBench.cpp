@@ -13,6 +13,7 @@
 
 #include <benchmark/benchmark.h>
 
+#include "Offscreen.h"
 #include "engine/anim/Animator.h"
 #include "engine/modules/EngineComponents.h"
 #include "engine/platform/Platform.h"
@@ -219,21 +220,13 @@ class HouseScene {
 
 void BM_RenderGameplayView(benchmark::State& state) {
   const bool mergeCharacters = state.range(0) != 0;
-  setenv("LP_NUM_THREADS", "2", 1);  // before the context exists
-  engine::WindowOptions o;
-  o.width = 1280;
-  o.height = 720;
-  engine::Log log;
+  auto platform = benchgame::MakeOffscreen(state);
+  if (!platform) return;
   std::string error;
-  auto platform = engine::Platform::CreateOffscreen(o, log, &error);
-  if (!platform) {
-    state.SkipWithError(("no offscreen GL context: " + error).c_str());
-    return;
-  }
   {
     engine::RegisterEngineComponents();
     engine::Engine e(engine::Services::ForTests(), engine::Engine::Config{});
-    e.screen().Resize(o.width, o.height);
+    e.screen().Resize(benchgame::kOffscreenWidth, benchgame::kOffscreenHeight);
     engine::RegisterBuiltInMeshes(e.assets());
     engine::RenderSystem* renderer = engine::RenderSystem::Install(e, &error);
     if (!renderer) {
@@ -249,12 +242,7 @@ void BM_RenderGameplayView(benchmark::State& state) {
     e.Step(1.0 / 60.0);
     renderer->Finish();
     int maxDraws = 0;
-    const auto processCpu = [] {
-      timespec t{};
-      clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
-      return static_cast<double>(t.tv_sec) * 1e3 + static_cast<double>(t.tv_nsec) * 1e-6;
-    };
-    const double cpuStart = processCpu();
+    const double cpuStart = benchgame::ProcessCpuMs();
     for (auto _ : state) {
       scene.Animate(frame++);
       e.Step(1.0 / 60.0);
@@ -267,7 +255,8 @@ void BM_RenderGameplayView(benchmark::State& state) {
     // Every thread's CPU time (the rasteriser's too) per frame: steadier than wall time on a
     // loaded machine.
     state.counters["cpu_ms_all_threads"] =
-        (processCpu() - cpuStart) / static_cast<double>(std::max<int64_t>(state.iterations(), 1));
+        (benchgame::ProcessCpuMs() - cpuStart) /
+        static_cast<double>(std::max<int64_t>(state.iterations(), 1));
     state.counters["triangles"] = renderer->stats().triangles;
     state.counters["static_batches"] = renderer->stats().staticBatches;
     state.counters["merged_characters"] = renderer->stats().characters;
