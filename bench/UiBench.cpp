@@ -95,7 +95,7 @@ void BM_FontAtlasesOfTheTitleScreen(benchmark::State& state) {
   for (auto _ : state) {
     engine::Font font(engine::Font::kDefaultPath);
     for (int size : sizes) {
-      const engine::FontAtlas* atlas = font.Atlas(size);
+      const auto atlas = font.Atlas(size);
       if (!atlas) {
         state.SkipWithError("no default font");
         return;

@@ -39,7 +39,7 @@ bool Font::Load() {
   tried_ = true;
   std::ifstream in(path_, std::ios::binary | std::ios::ate);
   const std::streamoff size = in ? static_cast<std::streamoff>(in.tellg()) : -1;
-  auto face = std::make_unique<detail::FontFace>();
+  auto face = std::make_shared<detail::FontFace>();
   if (size >= 0) {
     face->data.resize(static_cast<size_t>(size));
     in.seekg(0);
@@ -112,10 +112,14 @@ int PackRects(const stbtt_fontinfo& info, std::vector<stbtt_pack_range>& ranges,
 
 }  // namespace
 
-const FontAtlas* Font::Atlas(int pixelSize) {
+size_t Font::ReleaseUnusedAtlases() {
+  return std::erase_if(atlases_, [](const auto& entry) { return entry.second.use_count() == 1; });
+}
+
+std::shared_ptr<const FontAtlas> Font::Atlas(int pixelSize) {
   pixelSize = std::clamp(pixelSize, 4, 256);
   auto it = atlases_.find(pixelSize);
-  if (it != atlases_.end()) return it->second.get();
+  if (it != atlases_.end()) return it->second;
   if (!Load()) return nullptr;
   const stbtt_fontinfo& info = face_->info;
 
@@ -133,9 +137,9 @@ const FontAtlas* Font::Atlas(int pixelSize) {
   const int side = PackRects(info, ranges, rects);
   if (side == 0) return nullptr;
 
-  auto atlas = std::make_unique<FontAtlas>();
+  auto atlas = std::make_shared<FontAtlas>();
   atlas->pixelSize = pixelSize;
-  atlas->face_ = face_.get();
+  atlas->face_ = face_;
   const float scale = stbtt_ScaleForMappingEmToPixels(&info, static_cast<float>(pixelSize));
   atlas->scale_ = scale;
   int asc = 0, desc = 0, gap = 0;
@@ -185,9 +189,8 @@ const FontAtlas* Font::Atlas(int pixelSize) {
       }
     }
   }
-  const FontAtlas* result = atlas.get();
-  atlases_[pixelSize] = std::move(atlas);
-  return result;
+  atlases_[pixelSize] = atlas;
+  return atlas;
 }
 
 }  // namespace engine

@@ -58,8 +58,8 @@ class FontAtlas {
   };
   const Glyph& Drawn(Slot& slot) const;
 
-  const detail::FontFace* face_ = nullptr;
-  float scale_ = 0.0f;  // font units to pixels
+  std::shared_ptr<const detail::FontFace> face_;  // kept as long as the atlas is
+  float scale_ = 0.0f;                            // font units to pixels
   mutable Slot latin_[256];
   bool hasLatin_[256] = {};
   mutable std::map<uint32_t, Slot> extra_;
@@ -84,8 +84,13 @@ class Font {
 
   const std::string& path() const { return path_; }
   /// The atlas for `pixelSize` (clamped into 4..256), baked now if needed; null when the font
-  /// cannot be read.
-  const FontAtlas* Atlas(int pixelSize);
+  /// cannot be read. Whoever draws with it across frames holds it (a Text holds the atlas its
+  /// layout was made with).
+  std::shared_ptr<const FontAtlas> Atlas(int pixelSize);
+  /// Lets go of the atlases nothing but the font holds (the sizes no text drew with since it
+  /// was laid out last); one asked for again is baked again, the same. Returns how many.
+  size_t ReleaseUnusedAtlases();
+  size_t atlasCount() const { return atlases_.size(); }
   /// Why the font cannot be used; empty while fine.
   const std::string& error();
 
@@ -94,8 +99,8 @@ class Font {
   std::string path_;
   std::string error_;
   bool tried_ = false;
-  std::unique_ptr<detail::FontFace> face_;
-  std::map<int, std::unique_ptr<FontAtlas>> atlases_;
+  std::shared_ptr<const detail::FontFace> face_;
+  std::map<int, std::shared_ptr<FontAtlas>> atlases_;
 };
 
 }  // namespace engine

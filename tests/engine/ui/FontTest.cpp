@@ -35,8 +35,8 @@ Reference PackAll(const std::vector<unsigned char>& font, int pixelSize) {
   ref.chars.resize(static_cast<size_t>(total));
   for (ref.side = 128;; ref.side *= 2) {
     ref.bitmap.assign(static_cast<size_t>(ref.side) * ref.side, 0);
-    stbtt_pack_context pc;
-    stbtt_PackBegin(&pc, ref.bitmap.data(), ref.side, ref.side, 0, 1, nullptr);
+    stbtt_pack_context pc{};
+    if (!stbtt_PackBegin(&pc, ref.bitmap.data(), ref.side, ref.side, 0, 1, nullptr)) return {};
     stbtt_PackSetOversampling(&pc, 1, 1);
     std::vector<stbtt_pack_range> ranges;
     int at = 0;
@@ -76,7 +76,7 @@ TEST(FontTest, GlyphsDrawnAsLookedUpMatchTheAtlasDrawnAllAtOnce) {
   engine::Font font(engine::Font::kDefaultPath);
   for (int size : {16, 24, 76}) {
     SCOPED_TRACE("size " + std::to_string(size));
-    const engine::FontAtlas* atlas = font.Atlas(size);
+    const auto atlas = font.Atlas(size);
     ASSERT_NE(atlas, nullptr);
     EXPECT_EQ(atlas->drawnGlyphs(), 0);  // laid out, nothing drawn yet
     const Reference ref = PackAll(file, size);
