@@ -1,14 +1,16 @@
 #!/usr/bin/env python3
 """Memory of the game across the whole run: the bot plays every level from the title screen
-while this reads the process's resident memory (VmRSS) and its peak so far (VmHWM) at every
-scene change (each level starts with one), and prints one line per scene and the run's peak.
+while this reads the process's resident memory (VmRSS) every 50 ms, and prints one line per
+scene played — the most it held while that scene ran and the process's peak (VmHWM) by its
+end — then the run's peak.
 
     bench/level-memory.py build/release/greasepaint             # in a window (needs DISPLAY)
     bench/level-memory.py build/release/greasepaint --headless
 
 Anything after the binary goes to it. The run uses a fresh data folder, a fixed seed and a fixed
 frame step (--dt 1/60), so two builds play the same run. A figure that climbs with every level
-and never comes down is memory a level keeps after it has gone.
+and never comes down is memory a level keeps after it has gone. (A headless run is over in
+about a second: its lines are coarse, its peak is exact.)
 """
 
 import json
@@ -41,11 +43,15 @@ def main():
                "--data-dir", os.path.join(tmp, "data"), "--trace", trace] + extra
         game = subprocess.Popen(cmd, stderr=subprocess.DEVNULL)
         rows, seen, level, peak = [], 0, 0, 0.0
+        scene = None  # [started at, name, level, most RSS seen]
         while game.poll() is None:
             time.sleep(0.05)
             now = status(game.pid)
-            if now:
-                peak = max(peak, now[1])
+            if not now:
+                continue
+            peak = max(peak, now[1])
+            if scene:
+                scene[3] = max(scene[3], now[0])
             if not os.path.exists(trace):
                 continue
             with open(trace) as f:
@@ -57,13 +63,17 @@ def main():
                 ev = json.loads(line)
                 if ev.get("ev") == "prefs" and ev.get("key") == "Level":
                     level = ev.get("value")
-                if ev.get("ev") == "scene_loaded" and now:
-                    rows.append((ev["rt"], ev["name"], level, now[0], now[1]))
+                if ev.get("ev") == "scene_loaded":
+                    if scene:
+                        rows.append(scene + [now[1]])
+                    scene = [ev["rt"], ev["name"], level, now[0]]
+        if scene:
+            rows.append(scene + [peak])
         if game.returncode != 0:
             sys.exit(f"the run ended with exit code {game.returncode}")
-    print(f"{'at s':>7}  {'scene':<18} {'level':>5}  {'RSS MB':>7}  {'peak MB':>7}")
-    for rt, name, lvl, rss, hwm in rows:
-        print(f"{rt:7.1f}  {name:<18} {lvl:>5}  {rss:7.1f}  {hwm:7.1f}")
+    print(f"{'from s':>7}  {'scene':<18} {'level':>5}  {'most RSS MB':>11}  {'peak by its end MB':>18}")
+    for rt, name, lvl, most, hwm in rows:
+        print(f"{rt:7.1f}  {name:<18} {lvl:>5}  {most:11.1f}  {hwm:18.1f}")
     print(f"peak of the run: {peak:.1f} MB")
 
 
