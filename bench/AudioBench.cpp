@@ -30,7 +30,7 @@ void BM_SoundBankSynthesiseAll(benchmark::State& state) {
     engine::AssetRegistry assets;
     engine::RegisterSoundBank(assets, 1);
     for (const engine::SoundBankEntry& entry : engine::SoundBankContents()) {
-      benchmark::DoNotOptimize(assets.Find<engine::AudioClip>(entry.name)->data().data());
+      benchmark::DoNotOptimize(assets.Find<engine::AudioClip>(entry.name)->pcm()->data());
     }
   }
 }

@@ -1,12 +1,12 @@
 #pragma once
 // What the drawn benchmarks share: a hidden GL context on the software rasteriser and the
 // process's CPU time (every thread's, the rasteriser's too).
-#include <benchmark/benchmark.h>
-
 #include <cstdlib>
 #include <ctime>
 #include <memory>
 #include <string>
+
+#include <benchmark/benchmark.h>
 
 #include "engine/platform/Platform.h"
 #include "engine/services/Log.h"

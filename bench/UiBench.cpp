@@ -11,6 +11,7 @@
 #include "engine/ui/Canvas.h"
 #include "engine/ui/CanvasGroup.h"
 #include "engine/ui/CanvasScaler.h"
+#include "engine/ui/Font.h"
 #include "engine/ui/Image.h"
 #include "engine/ui/RectTransform.h"
 #include "engine/ui/Text.h"
@@ -85,5 +86,24 @@ void BM_UiLayoutAndDrawListFor500Elements(benchmark::State& state) {
       static_cast<double>(list.layers.empty() ? 0 : list.layers[0].batches.size());
 }
 BENCHMARK(BM_UiLayoutAndDrawListFor500Elements)->Unit(benchmark::kMicrosecond);
+
+/// What the title screen's texts cost the font on the first frame: an atlas for each of the
+/// eight sizes it draws, and the glyphs of its words looked up in each.
+void BM_FontAtlasesOfTheTitleScreen(benchmark::State& state) {
+  const int sizes[] = {16, 22, 24, 28, 30, 40, 44, 76};
+  const std::string words = "PLAY SETTINGS TEST ROOM Privacy Policy Accept Decline 0123456789?!";
+  for (auto _ : state) {
+    engine::Font font(engine::Font::kDefaultPath);
+    for (int size : sizes) {
+      const auto atlas = font.Atlas(size);
+      if (!atlas) {
+        state.SkipWithError("no default font");
+        return;
+      }
+      for (char c : words) benchmark::DoNotOptimize(atlas->Find(static_cast<unsigned char>(c)));
+    }
+  }
+}
+BENCHMARK(BM_FontAtlasesOfTheTitleScreen)->Unit(benchmark::kMillisecond);
 
 }  // namespace

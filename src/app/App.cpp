@@ -297,14 +297,18 @@ int Session::Impl::Start() {
   if (!dataDir.empty()) {
     // Problems before the log exists wait for it; later ones (a disk that fills up in play)
     // go to the log, and so to stderr and the trace, as they happen.
-    services.prefs = std::make_unique<engine::FilePrefStore>(dataDir / "prefs.json",
-                                                             [this](const std::string& line) {
-                                                               if (logReady) {
-                                                                 engine->log().Warning(line);
-                                                               } else {
-                                                                 early.push_back(line);
-                                                               }
-                                                             });
+    // The engine flushes the store at the end of every frame: the settings a frame writes
+    // together (a first start writes four) reach the disk in one write.
+    services.prefs = std::make_unique<engine::FilePrefStore>(
+        dataDir / "prefs.json",
+        [this](const std::string& line) {
+          if (logReady) {
+            engine->log().Warning(line);
+          } else {
+            early.push_back(line);
+          }
+        },
+        engine::FilePrefStore::Writes::OnFlush);
   } else {
     services.prefs = std::make_unique<engine::MemoryPrefStore>();
   }

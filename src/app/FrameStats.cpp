@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <memory>
 
 #include "engine/render/RenderSystem.h"
 #include "engine/render/UiDrawList.h"
@@ -103,7 +104,7 @@ void FrameStats::Draw() const {
   const int height = engine_->screen().height;
   const int width = engine_->screen().width;
   const int size = std::clamp(height / 36, 12, 40);
-  const engine::FontAtlas* atlas = font ? font->Atlas(size) : nullptr;
+  const std::shared_ptr<const engine::FontAtlas> atlas = font ? font->Atlas(size) : nullptr;
   if (!atlas || !atlas->texture) return;
   engine::UiDrawList& list = engine_->Singleton<engine::UiDrawList>();
   list.layers.emplace_back();

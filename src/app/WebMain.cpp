@@ -20,7 +20,7 @@
 namespace {
 
 /// Real seconds between two copies of logs and caches to the browser's storage; preferences
-/// are copied at once after every write.
+/// are copied at once after every write (one at the end of a frame that wrote any).
 constexpr double kPersistEvery = 10.0;
 
 app::Session* session = nullptr;  // lives as long as the page

@@ -1,8 +1,19 @@
 #include "engine/audio/AudioClip.h"
 
 #include <algorithm>
+#include <cmath>
 
 namespace engine {
+
+namespace {
+
+std::shared_ptr<const AudioClip::Pcm> Convert(std::span<const float> samples) {
+  auto pcm = std::make_shared<AudioClip::Pcm>(samples.size());
+  std::transform(samples.begin(), samples.end(), pcm->begin(), &AudioClip::ToPcm);
+  return pcm;
+}
+
+}  // namespace
 
 AudioClip::AudioClip(std::string name, int channels, int frequency, int frames, Generator generate)
     : name_(std::move(name)),
@@ -11,14 +22,21 @@ AudioClip::AudioClip(std::string name, int channels, int frequency, int frames, 
       frames_(std::max(frames, 0)),
       generate_(std::move(generate)) {}
 
+int16_t AudioClip::ToPcm(float sample) {
+  // Not a number (a broken recipe) is stored at full scale: heard, and caught, not hidden.
+  if (std::isnan(sample)) return static_cast<int16_t>(-kFullScale);
+  const float scaled = std::round(std::clamp(sample, -1.0f, 1.0f) * kFullScale);
+  return static_cast<int16_t>(std::clamp(scaled, -kFullScale, kFullScale - 1.0f));
+}
+
 std::shared_ptr<AudioClip> AudioClip::FromSamples(std::string name, int channels, int frequency,
                                                   std::vector<float> samples) {
   const int ch = std::clamp(channels, 1, 2);
   const int frames = static_cast<int>(samples.size() / static_cast<size_t>(ch));
   auto clip = std::make_shared<AudioClip>(std::move(name), ch, frequency, frames, nullptr);
   samples.resize(static_cast<size_t>(frames) * ch);
-  clip->samples_ = std::move(samples);
-  std::call_once(clip->once_, [&] { clip->loaded_ = true; });
+  clip->pcm_ = Convert(samples);
+  clip->loaded_ = true;
   return clip;
 }
 
@@ -29,18 +47,26 @@ std::shared_ptr<AudioClip> AudioClip::Procedural(std::string name, int channels,
 }
 
 void AudioClip::Load() const {
-  std::call_once(once_, [this] {
-    samples_.assign(static_cast<size_t>(frames_) * channels_, 0.0f);
-    if (generate_) generate_(samples_);
-    generate_ = nullptr;
-    for (float& s : samples_) s = std::clamp(s, -1.0f, 1.0f);
-    loaded_ = true;
-  });
+  if (!loaded()) (void)pcm();
 }
 
-std::span<const float> AudioClip::data() const {
-  Load();
-  return samples_;
+std::shared_ptr<const AudioClip::Pcm> AudioClip::pcm() const {
+  std::lock_guard lock(mutex_);
+  if (!pcm_) {
+    // Made as floats (the recipes add and scale), stored as 16 bits.
+    std::vector<float> made(static_cast<size_t>(frames_) * channels_, 0.0f);
+    if (generate_) generate_(made);
+    pcm_ = Convert(made);
+    loaded_.store(true, std::memory_order_release);
+  }
+  return pcm_;
+}
+
+void AudioClip::Unload() const {
+  if (!generate_) return;
+  std::lock_guard lock(mutex_);
+  loaded_.store(false, std::memory_order_release);
+  pcm_.reset();
 }
 
 }  // namespace engine

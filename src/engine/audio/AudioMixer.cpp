@@ -7,17 +7,21 @@
 
 #include "engine/audio/AudioClip.h"
 #include "engine/audio/AudioSource.h"
+#include "engine/audio/ClipMaker.h"
 #include "engine/runtime/Engine.h"
 
 namespace engine {
 
-/// One playing clip. Written by the main thread and read and advanced by the audio thread,
-/// always under the mixer's lock. `clip` keeps the samples alive; voices are only ever removed
-/// on the main thread, so the audio thread never frees anything.
+/// One playing clip. Written by the main thread (and by the mixer's clip thread when the
+/// samples arrive) and read and advanced by the audio thread, always under the mixer's lock.
+/// `pcm` keeps the samples alive; voices are only ever removed on the main thread, so the audio
+/// thread never frees anything.
 struct AudioMixer::Voice {
   uint32_t id = 0;
   std::shared_ptr<const AudioClip> clip;
-  const float* data = nullptr;  // null without samples (no output): positions only
+  std::shared_ptr<const AudioClip::Pcm> pcm;
+  const int16_t* data = nullptr;  // null without samples (no output): positions only
+  bool waiting = false;           // on a device, until the clip's samples are made
   int frames = 0;
   int channels = 1;
   double step = 1.0;  // clip frames per output frame
@@ -73,7 +77,12 @@ struct AudioMixer::Device {
 
 AudioMixer::AudioMixer() = default;
 
+namespace {
+constexpr float kFromPcm = 1.0f / AudioClip::kFullScale;
+}  // namespace
+
 AudioMixer::~AudioMixer() {
+  maker_.reset();  // its last clip may still tell waiting voices
   device_.reset();
 }
 
@@ -84,6 +93,7 @@ AudioMixer& AudioMixer::Of(Engine& engine) {
     // Render: no game code plays sounds while the frame is drawn, so this never registers a
     // system from inside the phase it joins; by then cameras and sources have moved.
     engine.AddSystem(FramePhase::Render, [&m] { m.Update(); });
+    engine.scenes().AddLoadedHook([&m] { m.ReleaseUnusedClips(); });
   }
   return m;
 }
@@ -103,13 +113,25 @@ bool AudioMixer::OpenDevice(const char* driver) {
   }
   const char* name = SDL_GetCurrentAudioDriver();
   driverName_ = name ? name : "";
+#ifndef __EMSCRIPTEN__
+  // The page's build has no threads: there a clip is made at its first Play.
+  maker_ = std::make_unique<ClipMaker>(
+      [this](const std::shared_ptr<const AudioClip>& clip) { ClipReady(clip); });
+#endif
   {
     std::lock_guard lock(mutex_);
+    output_ = AudioOutput::Device;
     // Voices started before the device carry no samples yet.
     for (Voice& v : voices_) {
-      if (!v.data && v.clip) v.data = v.clip->data().data();
+      if (v.pcm || !v.clip) continue;
+      if (maker_ && !v.clip->loaded()) {
+        v.waiting = true;
+        maker_->Request(v.clip);
+      } else {
+        v.pcm = v.clip->pcm();
+        v.data = v.pcm->data();
+      }
     }
-    output_ = AudioOutput::Device;
   }
   device_ = std::move(device);
   SDL_PauseAudioDevice(device_->id, 0);
@@ -124,7 +146,9 @@ void AudioMixer::StartCapture() {
   }
   std::lock_guard lock(mutex_);
   for (Voice& v : voices_) {
-    if (!v.data && v.clip) v.data = v.clip->data().data();
+    if (v.pcm || !v.clip) continue;
+    v.pcm = v.clip->pcm();
+    v.data = v.pcm->data();
   }
   output_ = AudioOutput::Capture;
 }
@@ -169,8 +193,13 @@ uint32_t AudioMixer::StartVoice(AudioSource& owner, std::shared_ptr<const AudioC
   v.frames = clip->samples();
   v.channels = clip->channels();
   v.step = static_cast<double>(clip->frequency()) / kFrequency;
-  // Samples are made here, on the main thread, only where they are heard.
-  if (output_ != AudioOutput::None) v.data = clip->data().data();
+  // Samples are made only where they are heard: here, on the main thread, in capture and in a
+  // build without threads; on the mixer's thread otherwise.
+  const bool later = output_ == AudioOutput::Device && maker_;
+  if (output_ != AudioOutput::None && !later) {
+    v.pcm = clip->pcm();
+    v.data = v.pcm->data();
+  }
   v.clip = std::move(clip);
   v.settings = settings;
   v.curLeft = settings.gainLeft;
@@ -179,18 +208,56 @@ uint32_t AudioMixer::StartVoice(AudioSource& owner, std::shared_ptr<const AudioC
   bindings_.push_back({v.id, &owner});
   const uint32_t id = v.id;
   std::lock_guard lock(mutex_);
+  if (later) {
+    // Under the lock: the clip thread tells waiting voices under it too, so a clip finished
+    // between the check and the push is seen here, and one finished later finds the voice.
+    if (v.clip->loaded()) {
+      v.pcm = v.clip->pcm();
+      v.data = v.pcm->data();
+    } else {
+      v.waiting = true;
+      maker_->Request(v.clip);
+    }
+  }
   voices_.push_back(std::move(v));
   return id;
+}
+
+void AudioMixer::Prepare(const std::shared_ptr<const AudioClip>& clip) {
+  if (maker_ && output_ == AudioOutput::Device) maker_->Request(clip);
+}
+
+void AudioMixer::ClipReady(const std::shared_ptr<const AudioClip>& clip) {
+  std::lock_guard lock(mutex_);
+  for (Voice& v : voices_) {
+    if (!v.waiting || v.clip != clip) continue;
+    v.pcm = clip->pcm();
+    v.data = v.pcm->data();
+    v.waiting = false;
+  }
+}
+
+size_t AudioMixer::ReleaseUnusedClips() {
+  if (!engine_) return 0;
+  size_t released = 0;
+  engine_->assets().ForEachUnused<AudioClip>([&released](const AudioClip& clip) {
+    if (!clip.loaded() || !clip.procedural()) return;
+    clip.Unload();
+    ++released;
+  });
+  return released;
 }
 
 void AudioMixer::StopVoice(uint32_t id) {
   std::erase_if(bindings_, [id](const Binding& b) { return b.id == id; });
   std::shared_ptr<const AudioClip> keep;  // released after the lock
+  std::shared_ptr<const AudioClip::Pcm> keepSamples;
   std::lock_guard lock(mutex_);
   auto it =
       std::find_if(voices_.begin(), voices_.end(), [id](const Voice& v) { return v.id == id; });
   if (it == voices_.end()) return;
   keep = std::move(it->clip);
+  keepSamples = std::move(it->pcm);
   voices_.erase(it);
 }
 
@@ -277,7 +344,8 @@ void AudioMixer::MixLocked(float* out, int frames) {
   std::fill(out, out + static_cast<size_t>(frames) * kChannels, 0.0f);
   const float invFrames = frames > 0 ? 1.0f / static_cast<float>(frames) : 0.0f;
   for (Voice& v : voices_) {
-    if (v.ended || v.paused || (listenerPaused_ && !v.settings.ignoreListenerPause)) continue;
+    if (v.ended || v.paused || v.waiting) continue;
+    if (listenerPaused_ && !v.settings.ignoreListenerPause) continue;
     if (v.frames <= 0) {
       v.ended = true;
       continue;
@@ -299,12 +367,15 @@ void AudioMixer::MixLocked(float* out, int frames) {
         int k1 = k + 1;
         if (k1 >= v.frames) k1 = v.settings.loop ? 0 : k;
         if (stereo) {
-          const float* a = v.data + 2 * static_cast<ptrdiff_t>(k);
-          const float* b = v.data + 2 * static_cast<ptrdiff_t>(k1);
-          sl = a[0] + frac * (b[0] - a[0]);
-          sr = a[1] + frac * (b[1] - a[1]);
+          const int16_t* a = v.data + 2 * static_cast<ptrdiff_t>(k);
+          const int16_t* b = v.data + 2 * static_cast<ptrdiff_t>(k1);
+          const float al = a[0] * kFromPcm;
+          const float ar = a[1] * kFromPcm;
+          sl = al + frac * (b[0] * kFromPcm - al);
+          sr = ar + frac * (b[1] * kFromPcm - ar);
         } else {
-          sl = sr = v.data[k] + frac * (v.data[k1] - v.data[k]);
+          const float a = v.data[k] * kFromPcm;
+          sl = sr = a + frac * (v.data[k1] * kFromPcm - a);
         }
       }
       const float gl = l0 + dl * static_cast<float>(i);

@@ -11,6 +11,7 @@ namespace engine {
 
 class AudioClip;
 class AudioListener;
+class ClipMaker;
 class AudioSource;
 class Engine;
 
@@ -34,6 +35,12 @@ struct VoiceSettings {
 /// (clip samples that no longer change, positions, gains) under the mixer's lock; it never sees
 /// a game object. Voices end (a clip that is over) on whichever side advances them; the owning
 /// source hears of it on the main thread, in FramePhase::Render, or at once after Render().
+///
+/// Clip samples are made where they are heard. On a device (desktop) a thread of the mixer's
+/// own makes them: a voice whose clip is not made yet waits at its start, silent and counted as
+/// playing, and sounds from its first sample once the samples are there. In capture, and on a
+/// device in a build without threads (the page), a clip is made at its first Play. Without
+/// output no samples are made at all.
 class AudioMixer {
  public:
   static constexpr int kFrequency = 48000;
@@ -73,6 +80,14 @@ class AudioMixer {
   void AddListener(AudioListener* listener);
   void RemoveListener(AudioListener* listener);
 
+  /// A clip a source will play: on a device, its samples are made now on the mixer's thread
+  /// (a scene load asks for every clip its sources hold); otherwise nothing happens.
+  void Prepare(const std::shared_ptr<const AudioClip>& clip);
+  /// Lets go of the samples of every procedural clip in the engine's assets that nothing but
+  /// the assets holds (no source, no voice): a scene that has gone takes its sounds with it.
+  /// The engine calls it after every scene load; returns how many clips were let go.
+  size_t ReleaseUnusedClips();
+
   // Voices, for AudioSource. A voice starts at the clip's beginning; a zero id is "no voice".
   uint32_t StartVoice(AudioSource& owner, std::shared_ptr<const AudioClip> clip,
                       const VoiceSettings& settings);
@@ -100,6 +115,8 @@ class AudioMixer {
   void MixLocked(float* out, int frames);
   void AdvanceLocked(double now, double delta);
   void FinishEnded();
+  /// The clip's samples are made (on the mixer's thread): its waiting voices start.
+  void ClipReady(const std::shared_ptr<const AudioClip>& clip);
   Voice* FindLocked(uint32_t id);
   const Voice* FindLocked(uint32_t id) const;
 
@@ -113,6 +130,7 @@ class AudioMixer {
   std::vector<Binding> bindings_;  // main thread only
   std::vector<AudioListener*> listeners_;
   uint32_t nextId_ = 1;
+  std::unique_ptr<ClipMaker> maker_;  // on a device, in builds with threads; destroyed first
 };
 
 }  // namespace engine

@@ -39,9 +39,9 @@ void AudioSource::Reflect(Reflector& r) {
 
 void AudioSource::Awake() {
   mixer_ = &AudioMixer::Of(engine());
-  // Where sound is really mixed, make the clip's samples while the scene loads rather than in
-  // the frame that first plays it.
-  if (clip && mixer_->output() != AudioOutput::None) clip->Load();
+  // On a device, the clip's samples are made on the mixer's thread from the scene load on, so
+  // neither the load nor the frame that first plays it waits for them.
+  if (clip) mixer_->Prepare(clip.ptr);
 }
 
 void AudioSource::OnEnable() {

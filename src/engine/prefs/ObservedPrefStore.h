@@ -10,7 +10,9 @@ namespace engine {
 
 /// Another store with a call after every write: for a platform that must do more before a write
 /// counts as kept (a page copies its files to the browser's storage). Reads and writes go to the
-/// wrapped store unchanged; `afterWrite` runs after each Set, on the caller's thread.
+/// wrapped store unchanged; `afterWrite` runs, on the caller's thread, once the wrapped store
+/// has written: after each Set of a store that writes at once, after each Flush that wrote of
+/// one that holds its writes for Flush.
 class ObservedPrefStore final : public PrefStore {
  public:
   ObservedPrefStore(std::unique_ptr<PrefStore> inner, std::function<void()> afterWrite)
@@ -34,11 +36,18 @@ class ObservedPrefStore final : public PrefStore {
     Written();
   }
 
+  bool Flush() override {
+    const bool wrote = inner_->Flush();
+    if (wrote && afterWrite_) afterWrite_();
+    return wrote;
+  }
+  bool writePending() const override { return inner_->writePending(); }
+
   PrefStore& inner() { return *inner_; }
 
  private:
   void Written() {
-    if (afterWrite_) afterWrite_();
+    if (afterWrite_ && !inner_->writePending()) afterWrite_();
   }
 
   std::unique_ptr<PrefStore> inner_;

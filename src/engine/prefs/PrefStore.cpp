@@ -426,9 +426,20 @@ std::uint32_t FilePrefStore::Checksum(std::string_view bytes) {
   return crc ^ 0xFFFFFFFFu;
 }
 
-FilePrefStore::FilePrefStore(std::filesystem::path file, Logger warn)
-    : file_(std::move(file)), warn_(std::move(warn)) {
+FilePrefStore::FilePrefStore(std::filesystem::path file, Logger warn, Writes writes)
+    : file_(std::move(file)), warn_(std::move(warn)), writes_(writes) {
   Load();
+}
+
+FilePrefStore::~FilePrefStore() {
+  Flush();
+}
+
+bool FilePrefStore::Flush() {
+  if (!pending_) return false;
+  pending_ = false;
+  Save();
+  return true;
 }
 
 int FilePrefStore::GetInt(std::string_view key) const {
@@ -527,8 +538,13 @@ void FilePrefStore::MoveAside(const std::string& problem) {
 }
 
 void FilePrefStore::Store(std::string_view key, detail::PrefValue value) {
-  // An unchanged value is already on disk, unless the last write failed.
-  if (Assign(values_, key, std::move(value)) || writeFailed_) Save();
+  // An unchanged value is already on disk (or on its way), unless the last write failed.
+  if (!Assign(values_, key, std::move(value)) && !writeFailed_) return;
+  if (writes_ == Writes::OnFlush) {
+    pending_ = true;
+  } else {
+    Save();
+  }
 }
 
 bool FilePrefStore::Save() {

@@ -35,6 +35,13 @@ class PrefStore {
   virtual void SetInt(std::string_view key, int value) = 0;
   virtual void SetFloat(std::string_view key, float value) = 0;
   virtual void SetString(std::string_view key, std::string_view value) = 0;
+
+  /// Makes every change so far durable, for a store that holds its writes back until asked
+  /// (FilePrefStore with Writes::OnFlush; the engine asks at the end of every frame). Returns
+  /// whether it wrote (or tried to); a store that writes at once, or never, has nothing to do.
+  virtual bool Flush() { return false; }
+  /// Whether changes wait for Flush.
+  virtual bool writePending() const { return false; }
 };
 
 /// Keeps everything in memory; for tests and tools that must not touch the disk.
@@ -53,9 +60,11 @@ class MemoryPrefStore final : public PrefStore {
   detail::PrefMap values_;
 };
 
-/// Preferences saved to one file. Every Set rewrites the whole file atomically (temp file, fsync,
-/// rename, fsync of the folder) before returning, so a crash or a kill at any moment leaves either
-/// the previous or the new complete store on disk.
+/// Preferences saved to one file. A write rewrites the whole file atomically (temp file, fsync,
+/// rename, fsync of the folder), so a crash or a kill at any moment leaves either the previous or
+/// the new complete store on disk. A write happens before every Set returns (Writes::EachSet), or
+/// at the next Flush for all the changes made since the last one (Writes::OnFlush: the game's
+/// settings that change together, several in a frame, take one write and one fsync).
 ///
 /// A file that cannot be read or fails validation is renamed to `<name>.corrupt-<unix time>` next
 /// to it, reported once through the logger, and the store starts from defaults. Write failures are
@@ -65,9 +74,17 @@ class FilePrefStore final : public PrefStore {
  public:
   using Logger = std::function<void(const std::string& line)>;
 
+  /// When changes reach the disk.
+  enum class Writes {
+    EachSet,  ///< before every Set that changes something returns
+    OnFlush,  ///< at the next Flush (or destruction), one write for every change since the last
+  };
+
   /// Loads `file` if it exists; a missing file (or folder) starts an empty store without a
   /// warning. Leftover temp files from an interrupted write are deleted.
-  FilePrefStore(std::filesystem::path file, Logger warn);
+  FilePrefStore(std::filesystem::path file, Logger warn, Writes writes = Writes::EachSet);
+  /// Writes what is pending.
+  ~FilePrefStore() override;
 
   FilePrefStore(const FilePrefStore&) = delete;
   FilePrefStore& operator=(const FilePrefStore&) = delete;
@@ -80,6 +97,9 @@ class FilePrefStore final : public PrefStore {
   void SetInt(std::string_view key, int value) override;
   void SetFloat(std::string_view key, float value) override;
   void SetString(std::string_view key, std::string_view value) override;
+
+  bool Flush() override;
+  bool writePending() const override { return pending_; }
 
   /// True when the most recent write could not be made durable (disk full, read-only folder...).
   /// Cleared by the next successful write.
@@ -101,7 +121,9 @@ class FilePrefStore final : public PrefStore {
 
   std::filesystem::path file_;
   Logger warn_;
+  Writes writes_;
   detail::PrefMap values_;
+  bool pending_ = false;  // Writes::OnFlush: a change waits for Flush
   bool writeFailed_ = false;
   std::string lastFailure_;
 };

@@ -9,8 +9,10 @@ namespace engine {
 
 class Trace;
 
-/// The game's view of the preference store: every write goes to the durable store at once and
-/// is written to the trace as a `prefs` event.
+/// The game's view of the preference store: every write goes to the store at once (it reads
+/// back at once) and is written to the trace as a `prefs` event; the engine flushes the store at
+/// the end of every frame, on focus loss and at shutdown, so a write made in a frame is on disk
+/// when the frame ends.
 class Prefs {
  public:
   Prefs(PrefStore& store, Trace& trace) : store_(store), trace_(trace) {}
@@ -23,6 +25,8 @@ class Prefs {
   void SetInt(std::string_view key, int value);
   void SetFloat(std::string_view key, float value);
   void SetString(std::string_view key, std::string_view value);
+  /// Makes the writes so far durable (PrefStore::Flush).
+  bool Flush() { return store_.Flush(); }
 
   PrefStore& store() { return store_; }
 

@@ -36,6 +36,7 @@ Engine::Engine(Services services, Config config)
 Engine::~Engine() {
   // Tear every object down (OnDisable, OnDestroy), then drop class-wide game state.
   world_.reset();
+  prefs_->Flush();  // what OnDestroy wrote
   singletons_.clear();
   current_ = nullptr;
 }
@@ -124,6 +125,8 @@ void Engine::Step(double realDelta) {
   scenes_->ApplyPending();
   world_->ProcessDestroys();
   world_->CompactUpdateLists();
+  // Every preference written in this frame (and before the first one) in one write.
+  prefs_->Flush();
   trace_.Flush();
 }
 
@@ -135,6 +138,7 @@ void Engine::Shutdown() {
   for (auto& b : world_->LiveBehaviours(false)) {
     if (b) b->OnApplicationQuit();
   }
+  prefs_->Flush();
   trace_.Flush();
 }
 
@@ -144,6 +148,8 @@ void Engine::SetApplicationFocus(bool hasFocus) {
   for (auto& b : world_->LiveBehaviours(true)) {
     if (b) b->OnApplicationFocus(hasFocus);
   }
+  // A player who switches away may not come back: what the game wrote is kept now.
+  if (!hasFocus) prefs_->Flush();
 }
 
 void Engine::Fail(const std::string& message) {

@@ -59,6 +59,8 @@ enum class FramePhase {
 ///   9. interface layout (FramePhase::PreRender), then rendering (FramePhase::Render)
 ///  10. routines waiting for the end of the frame
 ///  11. deferred destroys, then a pending scene load (destroy old, build new, its creation pass)
+///  12. the preferences written in the frame reach the disk in one write (PrefStore::Flush; also
+///      on focus loss and at shutdown)
 /// The creation pass (Awake, OnEnable) of a scene runs for the whole scene when it is loaded,
 /// before the first Start of any of its behaviours. An object destroyed from a creation step
 /// gets no further calls but OnDestroy of its components whose Awake ran; its components and

@@ -45,6 +45,23 @@ class AssetRegistry {
     auto a = t->second.find(name);
     return a == t->second.end() ? nullptr : a->second;
   }
+  /// Calls `fn(asset)` for every asset of kind T.
+  template <class T, class Fn>
+  void ForEach(Fn&& fn) const {
+    auto t = byType_.find(typeid(T));
+    if (t == byType_.end()) return;
+    for (const auto& entry : t->second) fn(*static_cast<T*>(entry.second.get()));
+  }
+  /// Calls `fn(asset)` for every asset of kind T that nothing but the registry holds (no scene
+  /// object, no player of it): what a module may let go of once the scene using it has gone.
+  template <class T, class Fn>
+  void ForEachUnused(Fn&& fn) const {
+    auto t = byType_.find(typeid(T));
+    if (t == byType_.end()) return;
+    for (const auto& entry : t->second) {
+      if (entry.second.use_count() == 1) fn(*static_cast<T*>(entry.second.get()));
+    }
+  }
   void Clear() { byType_.clear(); }
 
  private:

@@ -84,6 +84,7 @@ void SceneManager::Replace(const std::string& name, const JsonValue& doc) {
   world_.SetActiveScene(scene);
   loader_.Build(doc, "scenes/" + name + ".json", *scene);
   if (world_.trace().enabled()) world_.trace().Write("scene_loaded", {{"name", name}});
+  for (size_t i = 0; i < loadedHooks_.size(); ++i) loadedHooks_[i]();  // a hook may add one
 }
 
 void SceneManager::LoadNow(std::string_view name) {

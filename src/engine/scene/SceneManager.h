@@ -68,6 +68,10 @@ class SceneManager {
 
   SceneLoader& loader() { return loader_; }
 
+  /// Runs `fn` after every scene load, once the new scene is built and its creation pass has
+  /// run: a module lets go there of what only the scene that has gone was using.
+  void AddLoadedHook(std::function<void()> fn) { loadedHooks_.push_back(std::move(fn)); }
+
  private:
   struct Pending {
     std::string name;
@@ -84,6 +88,7 @@ class SceneManager {
   SceneLoader loader_;
   std::vector<std::string> build_;
   std::unique_ptr<Pending> pending_;
+  std::vector<std::function<void()>> loadedHooks_;
 };
 
 }  // namespace engine

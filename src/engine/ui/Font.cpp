@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <fstream>
-#include <iterator>
 
 #define STBTT_STATIC
 #define STB_TRUETYPE_IMPLEMENTATION
@@ -16,12 +15,16 @@ struct Range {
   int count;
 };
 constexpr Range kRanges[] = {{32, 95}, {160, 96}, {0x2010, 24}, {0x20AC, 1}};
+/// Empty pixels around every glyph in the atlas, so bilinear sampling never reaches a neighbour.
+constexpr int kPadding = 1;
 }  // namespace
 
-struct Font::Face {
+namespace detail {
+struct FontFace {
   std::vector<unsigned char> data;
   stbtt_fontinfo info{};
 };
+}  // namespace detail
 
 Font::Font(std::string path) : path_(std::move(path)) {}
 Font::~Font() = default;
@@ -34,14 +37,20 @@ const std::string& Font::error() {
 bool Font::Load() {
   if (tried_) return face_ != nullptr;
   tried_ = true;
-  std::ifstream in(path_, std::ios::binary);
+  std::ifstream in(path_, std::ios::binary | std::ios::ate);
+  const std::streamoff size = in ? static_cast<std::streamoff>(in.tellg()) : -1;
+  auto face = std::make_shared<detail::FontFace>();
+  if (size >= 0) {
+    face->data.resize(static_cast<size_t>(size));
+    in.seekg(0);
+    in.read(reinterpret_cast<char*>(face->data.data()), size);  // in one go: it is 0.7 MB
+  }
   if (!in) {
     error_ = "cannot read font '" + path_ + "' (install fonts-dejavu-core or set the UI font path)";
     return false;
   }
-  auto face = std::make_unique<Face>();
-  face->data.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-  const int offset = stbtt_GetFontOffsetForIndex(face->data.data(), 0);
+  const int offset =
+      face->data.size() < 12 ? -1 : stbtt_GetFontOffsetForIndex(face->data.data(), 0);
   if (offset < 0 || !stbtt_InitFont(&face->info, face->data.data(), offset)) {
     error_ = "'" + path_ + "' is not a TrueType font";
     return false;
@@ -51,91 +60,137 @@ bool Font::Load() {
 }
 
 const Glyph& FontAtlas::Find(uint32_t cp) const {
-  if (cp < 256 && hasLatin_[cp]) return latin_[cp];
+  if (cp < 256 && hasLatin_[cp]) return Drawn(latin_[cp]);
   if (cp >= 256) {
     auto it = extra_.find(cp);
-    if (it != extra_.end()) return it->second;
+    if (it != extra_.end()) return Drawn(it->second);
   }
-  return latin_[static_cast<unsigned>('?')];
+  return Drawn(latin_[static_cast<unsigned>('?')]);
 }
 
-const FontAtlas* Font::Atlas(int pixelSize) {
+const Glyph& FontAtlas::Drawn(Slot& slot) const {
+  if (slot.drawn) return slot.glyph;
+  slot.drawn = true;
+  if (slot.w <= 0 || slot.h <= 0 || !face_ || !texture) return slot.glyph;
+  // As stb_truetype's packer draws it (no oversampling): the coverage at the slot, rows top
+  // down, then into the texture's alpha, whose rows start at the bottom.
+  std::vector<unsigned char> coverage(static_cast<size_t>(slot.w) * static_cast<size_t>(slot.h));
+  stbtt_MakeGlyphBitmapSubpixel(&face_->info, coverage.data(), slot.w, slot.h, slot.w, scale_,
+                                scale_, 0.0f, 0.0f, slot.index);
+  const int side = texture->width();
+  std::vector<uint8_t>& px = texture->mutablePixels();
+  for (int row = 0; row < slot.h; ++row) {
+    const unsigned char* src = coverage.data() + static_cast<size_t>(row) * slot.w;
+    uint8_t* dst = px.data() + (static_cast<size_t>(side - 1 - (slot.y + row)) * side + slot.x) * 4;
+    for (int x = 0; x < slot.w; ++x) dst[x * 4 + 3] = src[x];
+  }
+  texture->Apply();
+  ++drawn_;
+  return slot.glyph;
+}
+
+namespace {
+
+/// Places every glyph of the ranges in a square atlas, doubling its side until all fit (at
+/// most 4096), as stbtt_PackFontRanges places them; returns the side.
+int PackRects(const stbtt_fontinfo& info, std::vector<stbtt_pack_range>& ranges,
+              std::vector<stbrp_rect>& rects) {
+  int side = 128;
+  for (;; side *= 2) {
+    stbtt_pack_context pc;
+    if (!stbtt_PackBegin(&pc, nullptr, side, side, 0, kPadding, nullptr)) return 0;
+    stbtt_PackSetOversampling(&pc, 1, 1);
+    const int n = stbtt_PackFontRangesGatherRects(&pc, &info, ranges.data(),
+                                                  static_cast<int>(ranges.size()), rects.data());
+    stbtt_PackFontRangesPackRects(&pc, rects.data(), n);
+    stbtt_PackEnd(&pc);
+    const bool all = std::all_of(rects.begin(), rects.begin() + n,
+                                 [](const stbrp_rect& r) { return r.was_packed != 0; });
+    if (all || side >= 4096) return side;
+  }
+}
+
+}  // namespace
+
+size_t Font::ReleaseUnusedAtlases() {
+  return std::erase_if(atlases_, [](const auto& entry) { return entry.second.use_count() == 1; });
+}
+
+std::shared_ptr<const FontAtlas> Font::Atlas(int pixelSize) {
   pixelSize = std::clamp(pixelSize, 4, 256);
   auto it = atlases_.find(pixelSize);
-  if (it != atlases_.end()) return it->second.get();
+  if (it != atlases_.end()) return it->second;
   if (!Load()) return nullptr;
+  const stbtt_fontinfo& info = face_->info;
 
   int total = 0;
   for (const Range& r : kRanges) total += r.count;
-  std::vector<stbtt_packedchar> packed(static_cast<size_t>(total));
-  std::vector<unsigned char> bitmap;
-  int side = 128;
-  for (;; side *= 2) {
-    bitmap.assign(static_cast<size_t>(side) * static_cast<size_t>(side), 0);
-    stbtt_pack_context pc;
-    if (!stbtt_PackBegin(&pc, bitmap.data(), side, side, 0, 1, nullptr)) return nullptr;
-    stbtt_PackSetOversampling(&pc, 1, 1);
-    std::vector<stbtt_pack_range> ranges;
-    int at = 0;
-    for (const Range& r : kRanges) {
-      stbtt_pack_range pr{};
-      pr.font_size = STBTT_POINT_SIZE(static_cast<float>(pixelSize));
-      pr.first_unicode_codepoint_in_range = static_cast<int>(r.first);
-      pr.num_chars = r.count;
-      pr.chardata_for_range = packed.data() + at;
-      at += r.count;
-      ranges.push_back(pr);
-    }
-    const int ok = stbtt_PackFontRanges(&pc, face_->data.data(), 0, ranges.data(),
-                                        static_cast<int>(ranges.size()));
-    stbtt_PackEnd(&pc);
-    if (ok || side >= 4096) break;
+  std::vector<stbtt_pack_range> ranges;
+  for (const Range& r : kRanges) {
+    stbtt_pack_range pr{};
+    pr.font_size = STBTT_POINT_SIZE(static_cast<float>(pixelSize));
+    pr.first_unicode_codepoint_in_range = static_cast<int>(r.first);
+    pr.num_chars = r.count;
+    ranges.push_back(pr);
   }
+  std::vector<stbrp_rect> rects(static_cast<size_t>(total));
+  const int side = PackRects(info, ranges, rects);
+  if (side == 0) return nullptr;
 
-  auto atlas = std::make_unique<FontAtlas>();
+  auto atlas = std::make_shared<FontAtlas>();
   atlas->pixelSize = pixelSize;
-  const float scale = stbtt_ScaleForMappingEmToPixels(&face_->info, static_cast<float>(pixelSize));
+  atlas->face_ = face_;
+  const float scale = stbtt_ScaleForMappingEmToPixels(&info, static_cast<float>(pixelSize));
+  atlas->scale_ = scale;
   int asc = 0, desc = 0, gap = 0;
-  stbtt_GetFontVMetrics(&face_->info, &asc, &desc, &gap);
+  stbtt_GetFontVMetrics(&info, &asc, &desc, &gap);
   atlas->ascent = static_cast<float>(asc) * scale;
   atlas->descent = static_cast<float>(desc) * scale;
   atlas->lineGap = static_cast<float>(gap) * scale;
 
-  // Texture rows start at the bottom; the packer's at the top.
   auto tex = std::make_shared<Texture>(side, side, glm::vec4(1, 1, 1, 0));
   tex->filter = FilterMode::Bilinear;
   tex->wrap = WrapMode::Clamp;
-  std::vector<uint8_t>& px = tex->mutablePixels();
-  for (int y = 0; y < side; ++y) {
-    const unsigned char* src = bitmap.data() + static_cast<size_t>(y) * static_cast<size_t>(side);
-    uint8_t* dst = px.data() + static_cast<size_t>(side - 1 - y) * static_cast<size_t>(side) * 4;
-    for (int x = 0; x < side; ++x) dst[x * 4 + 3] = src[x];
-  }
-  tex->Apply();
   atlas->texture = tex;
 
+  // Each glyph's place and metrics, as stbtt_PackFontRangesRenderIntoRects sets them.
   const float inv = 1.0f / static_cast<float>(side);
   int at = 0;
   for (const Range& r : kRanges) {
     for (int i = 0; i < r.count; ++i, ++at) {
-      const stbtt_packedchar& c = packed[static_cast<size_t>(at)];
+      const stbrp_rect& rect = rects[static_cast<size_t>(at)];
       const uint32_t cp = r.first + static_cast<uint32_t>(i);
-      if (stbtt_FindGlyphIndex(&face_->info, static_cast<int>(cp)) == 0 && cp != ' ') continue;
-      Glyph g;
-      g.box = {c.xoff, -c.yoff2, c.xoff2, -c.yoff};
-      g.uv = {c.x0 * inv, 1.0f - c.y1 * inv, c.x1 * inv, 1.0f - c.y0 * inv};
-      g.advance = c.xadvance;
+      const int index = stbtt_FindGlyphIndex(&info, static_cast<int>(cp));
+      if ((index == 0 && cp != ' ') || !rect.was_packed || rect.w == 0 || rect.h == 0) continue;
+      FontAtlas::Slot slot;
+      slot.index = index;
+      slot.x = rect.x + kPadding;
+      slot.y = rect.y + kPadding;
+      slot.w = rect.w - kPadding;
+      slot.h = rect.h - kPadding;
+      int advance = 0, lsb = 0, x0 = 0, y0 = 0, x1 = 0, y1 = 0;
+      stbtt_GetGlyphHMetrics(&info, index, &advance, &lsb);
+      stbtt_GetGlyphBitmapBox(&info, index, scale, scale, &x0, &y0, &x1, &y1);
+      // stb_truetype keeps these in 16 bits and the offsets in float.
+      const auto u0 = static_cast<int16_t>(slot.x), v0 = static_cast<int16_t>(slot.y);
+      const auto u1 = static_cast<int16_t>(slot.x + slot.w);
+      const auto v1 = static_cast<int16_t>(slot.y + slot.h);
+      const float xoff = static_cast<float>(x0), yoff = static_cast<float>(y0);
+      const float xoff2 = static_cast<float>(x0 + slot.w), yoff2 = static_cast<float>(y0 + slot.h);
+      Glyph& g = slot.glyph;
+      g.box = {xoff, -yoff2, xoff2, -yoff};
+      g.uv = {u0 * inv, 1.0f - v1 * inv, u1 * inv, 1.0f - v0 * inv};
+      g.advance = scale * static_cast<float>(advance);
       if (cp < 256) {
-        atlas->latin_[cp] = g;
+        atlas->latin_[cp] = slot;
         atlas->hasLatin_[cp] = true;
       } else {
-        atlas->extra_[cp] = g;
+        atlas->extra_[cp] = slot;
       }
     }
   }
-  const FontAtlas* result = atlas.get();
-  atlases_[pixelSize] = std::move(atlas);
-  return result;
+  atlases_[pixelSize] = atlas;
+  return atlas;
 }
 
 }  // namespace engine

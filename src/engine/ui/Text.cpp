@@ -25,7 +25,7 @@ Font* Text::ResolveFont() {
 const TextLayout* Text::Layout(const glm::vec4& rect, float pixelsPerUnit) {
   Font* f = ResolveFont();
   const int pixelSize = static_cast<int>(std::lround(static_cast<float>(fontSize) * pixelsPerUnit));
-  const FontAtlas* atlas = f ? f->Atlas(pixelSize) : nullptr;
+  std::shared_ptr<const FontAtlas> atlas = f ? f->Atlas(pixelSize) : nullptr;
   if (!atlas) {
     if (!reportedFont_) {
       reportedFont_ = true;
@@ -46,11 +46,10 @@ const TextLayout* Text::Layout(const glm::vec4& rect, float pixelsPerUnit) {
   if (!same) {
     LayoutText(*atlas, text_, rect, s, layout_);
     laidText_ = text_;
-    laidAtlas_ = atlas;
+    laidAtlas_ = std::move(atlas);
     laidRect_ = rect;
     laidSettings_ = s;
     laid_ = true;
-    atlasTexture_ = atlas->texture.get();
   }
   return &layout_;
 }
@@ -59,7 +58,7 @@ void Text::Populate(UiMeshBuilder& out, const glm::vec4& rect, const GraphicCont
   if (text_.empty()) return;
   const TextLayout* l = Layout(rect, ctx.pixelsPerUnit);
   if (!l || l->quads.empty()) return;
-  out.SetTexture(atlasTexture_);
+  out.SetTexture(laidAtlas_->texture.get());
   const glm::vec4 col = drawColor();
   for (const GlyphQuad& q : l->quads) out.AddRect(q.rect, q.uv, col);
 }

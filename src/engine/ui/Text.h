@@ -36,10 +36,9 @@ class Text final : public Graphic {
   Font* ResolveFont();
   std::string text_;
   TextLayout layout_;
-  const Texture* atlasTexture_ = nullptr;
-  // What the kept layout was made from.
+  // What the kept layout was made from; holding the atlas keeps its size baked.
   std::string laidText_;
-  const FontAtlas* laidAtlas_ = nullptr;
+  std::shared_ptr<const FontAtlas> laidAtlas_;
   glm::vec4 laidRect_{0.0f};
   TextLayoutSettings laidSettings_;
   bool laid_ = false;

@@ -49,8 +49,23 @@ void UiModule::Install(Engine& engine, const UiSettings& settings) {
   engine.assets().Add<Font>("Default", defaultFont_);
   engine.AddSystem(FramePhase::InputFeed, [this] { FeedDrags(); });
   engine.AddSystem(FramePhase::Input, [this] { router_.Route(*engine_, *this); });
-  engine.AddSystem(FramePhase::PreRender,
-                   [this] { LayoutAndBuild(engine_->Singleton<UiDrawList>()); });
+  // A font size only the scene that has gone drew with is let go once the new scene has been
+  // laid out (its first frame), so the sizes baked stay those on the screen.
+  engine.scenes().AddLoadedHook([this] { fontSweepIn_ = 2; });
+  engine.AddSystem(FramePhase::PreRender, [this] {
+    if (fontSweepIn_ > 0 && --fontSweepIn_ == 0) ReleaseUnusedFontSizes();
+    LayoutAndBuild(engine_->Singleton<UiDrawList>());
+  });
+}
+
+size_t UiModule::ReleaseUnusedFontSizes() {
+  size_t released = defaultFont_ ? defaultFont_->ReleaseUnusedAtlases() : 0;
+  if (engine_) {
+    engine_->assets().ForEach<Font>([&released, this](Font& font) {
+      if (&font != defaultFont_.get()) released += font.ReleaseUnusedAtlases();
+    });
+  }
+  return released;
 }
 
 void InstallUi(Engine& engine, const UiSettings& settings) {

@@ -66,6 +66,9 @@ class UiModule {
 
   /// The default font (from the fontPath setting).
   Font* defaultFont();
+  /// Lets go of every font's atlases no text holds (Font::ReleaseUnusedAtlases); runs by itself
+  /// in the frame after the one that first laid out a newly loaded scene. Returns how many.
+  size_t ReleaseUnusedFontSizes();
 
   /// A scripted one-finger drag (QA `drag`): the finger lands at `from` now and is moved each
   /// frame toward `to`, reaching it after `seconds` of real time; EndDrag lifts it at `to`.
@@ -95,6 +98,7 @@ class UiModule {
   PointerRouter router_;
   std::vector<Drag> drags_;
   int nextFinger_ = 1000;
+  int fontSweepIn_ = 0;  // frames until the font sizes no text holds are let go
 };
 
 /// Installs the interface into an engine (the app does this at start; tests call it too).

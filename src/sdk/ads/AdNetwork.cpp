@@ -101,7 +101,7 @@ void NetworkCore::Draw() {
   mesh.AddRect({0.0f, 0.0f, static_cast<float>(width), static_cast<float>(height)}, uv,
                glm::vec4(0.05f, 0.05f, 0.07f, 0.97f));
   engine::Font* font = engine->Singleton<engine::UiModule>().defaultFont();
-  const engine::FontAtlas* atlas = font ? font->Atlas(48) : nullptr;
+  const std::shared_ptr<const engine::FontAtlas> atlas = font ? font->Atlas(48) : nullptr;
   if (!atlas || !atlas->texture) return;
   engine::TextLayout text;
   engine::TextLayoutSettings settings;

@@ -1,7 +1,10 @@
 // The mixer on a real SDL device thread (SDL's silent "dummy" driver, which needs no sound
 // hardware): playback moves on the audio thread while the main thread runs frames.
 
+#include <atomic>
 #include <chrono>
+#include <future>
+#include <span>
 #include <thread>
 
 #include <gtest/gtest.h>
@@ -35,6 +38,44 @@ TEST(AudioMixerTest, DeviceThreadPlaysAClipToItsEndWhileFramesRun) {
     e->Step(1.0 / 60.0);  // the frame hears of the end
   }
   EXPECT_FALSE(s->isPlaying());
+  EXPECT_EQ(test::CapturedEvents(e->trace(), "sound").size(), 2u);
+}
+
+TEST(AudioMixerTest, AClipNotMadeYetIsMadeOffTheMainThreadAndPlaysFromItsStartOnceMade) {
+  auto e = test::MakeEngine();
+  AudioMixer& mixer = AudioMixer::Of(*e);
+  ASSERT_TRUE(mixer.OpenDevice("dummy"));
+
+  // The clip's synthesis waits for the test, so the voice is seen waiting for it.
+  std::promise<void> release;
+  std::shared_future<void> released = release.get_future().share();
+  std::atomic<bool> madeOnMain{false};
+  const std::thread::id main = std::this_thread::get_id();
+  auto clip = AudioClip::Procedural("slow", 1, 48000, 2400, [&](std::span<float> out) {
+    madeOnMain = std::this_thread::get_id() == main;
+    released.wait_for(std::chrono::seconds(5));  // bounded: a main-thread maker fails, not hangs
+    std::fill(out.begin(), out.end(), 0.5f);
+  });
+  auto* s = e->CreateObject("Slow")->AddComponent<AudioSource>();
+  s->clip = {"slow", clip};
+  s->Play();  // returns without the samples
+  EXPECT_TRUE(s->isPlaying());
+  EXPECT_EQ(test::CapturedEvents(e->trace(), "sound").size(), 1u);
+  for (int frame = 0; frame < 3; ++frame) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(15));  // device blocks go by
+    e->Step(1.0 / 60.0);
+  }
+  EXPECT_TRUE(s->isPlaying());
+  EXPECT_EQ(s->time(), 0.0f);  // held at its start
+
+  release.set_value();
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+  while (s->isPlaying() && std::chrono::steady_clock::now() < deadline) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    e->Step(1.0 / 60.0);
+  }
+  EXPECT_FALSE(s->isPlaying());  // played to its end
+  EXPECT_FALSE(madeOnMain);
   EXPECT_EQ(test::CapturedEvents(e->trace(), "sound").size(), 2u);
 }
 

@@ -25,16 +25,17 @@ using engine::AudioSource;
 
 constexpr int kRate = AudioMixer::kFrequency;
 
-/// A mono clip whose every sample is distinct: 0.25 at the start rising to 0.75 at the end,
-/// so a rendered sample tells the position it came from.
-std::shared_ptr<AudioClip> Ramp(int frames) {
-  std::vector<float> s(frames);
-  for (int i = 0; i < frames; ++i) s[i] = 0.25f + 0.5f * i / frames;
-  return AudioClip::FromSamples("ramp", 1, kRate, std::move(s));
+/// Sample `i` of Ramp(frames): one 16-bit step above the one before, rising through zero.
+float RampAt(int frames, int i) {
+  return static_cast<float>(i - frames / 2) / AudioClip::kFullScale;
 }
 
-float RampAt(int frames, int i) {
-  return 0.25f + 0.5f * i / frames;
+/// A mono clip whose every stored sample is distinct (up to 65536 frames), so a rendered sample
+/// tells the position it came from.
+std::shared_ptr<AudioClip> Ramp(int frames) {
+  std::vector<float> s(frames);
+  for (int i = 0; i < frames; ++i) s[i] = RampAt(frames, i);
+  return AudioClip::FromSamples("ramp", 1, kRate, std::move(s));
 }
 
 std::shared_ptr<AudioClip> Constant(float value, int frames) {
@@ -212,6 +213,36 @@ TEST_F(AudioSourceTest, PlayRestartsAPlayingSourceFromItsStart) {
   const auto lines = Sounds();
   ASSERT_EQ(lines.size(), 2u);
   EXPECT_EQ(lines[1]["action"], "play");
+}
+
+TEST_F(AudioSourceTest, ASceneLoadLetsGoOfTheSamplesOnlyTheSceneThatWentWasPlaying) {
+  mixer_->StartCapture();
+  e_->scenes().ReadBuildList();
+  e_->scenes().LoadNow("Empty");
+  // Procedural clips as the sound bank makes them; the test holds none of them itself.
+  const auto made = [this](const std::string& name) {
+    e_->assets().Add<AudioClip>(
+        name, AudioClip::Procedural(name, 1, kRate, 480, [](std::span<float> out) {
+          std::fill(out.begin(), out.end(), 0.25f);
+        }));
+    AudioSource* s = e_->CreateObject(name)->AddComponent<AudioSource>();
+    s->clip = {name, e_->assets().Find<AudioClip>(name)};
+    s->loop = true;
+    s->Play();
+    return s;
+  };
+  made("LevelOnly");
+  AudioSource* surviving = made("Surviving");
+  e_->DontDestroyOnLoad(&surviving->gameObject());
+  const AudioClip* levelOnly = e_->assets().Find<AudioClip>("LevelOnly").get();
+  const AudioClip* kept = e_->assets().Find<AudioClip>("Surviving").get();
+  ASSERT_TRUE(levelOnly->loaded());
+  ASSERT_TRUE(kept->loaded());
+
+  e_->scenes().LoadNow("Empty");
+  EXPECT_FALSE(levelOnly->loaded());
+  EXPECT_TRUE(kept->loaded());
+  EXPECT_NEAR(Render(1)[0], 0.25f, 1e-6f);  // the survivor plays on
 }
 
 TEST_F(AudioSourceTest, PlayOnAwakePlaysOnlyWhenFirstEnabled) {

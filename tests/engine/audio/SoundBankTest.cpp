@@ -31,18 +31,20 @@ TEST(SoundBankTest, EveryClipIsAudibleFiniteAndWithinFullScale) {
     }
     EXPECT_FALSE(clip->loaded());  // made on first use only
 
+    const auto pcm = clip->pcm();
+    ASSERT_EQ(pcm->size(), static_cast<size_t>(clip->samples()) * entry.channels);
     double energy = 0.0;
     float peak = 0.0f;
-    bool finite = true;
-    for (float s : clip->data()) {
-      finite = finite && std::isfinite(s);
+    for (int16_t stored : *pcm) {
+      const float s = stored / AudioClip::kFullScale;
       peak = std::max(peak, std::abs(s));
       energy += static_cast<double>(s) * s;
     }
-    EXPECT_TRUE(finite);
-    EXPECT_LE(peak, 1.0f);
+    // Every recipe ends by scaling its peak to at most 0.95: a sample beyond that clipped, or
+    // was not a number (stored at full scale).
+    EXPECT_LE(peak, 0.95f + 1.0f / AudioClip::kFullScale);
     EXPECT_GT(peak, 0.3f);
-    EXPECT_GT(std::sqrt(energy / clip->data().size()), 0.003);  // more than a click in silence
+    EXPECT_GT(std::sqrt(energy / pcm->size()), 0.003);  // more than a click in silence
   }
 }
 
@@ -52,14 +54,14 @@ TEST(SoundBankTest, LoopingBedsRunFromTheirEndIntoTheirStartWithoutAJump) {
   for (const engine::SoundBankEntry& entry : engine::SoundBankContents()) {
     if (!entry.loopable) continue;
     SCOPED_TRACE(entry.name);
-    const auto data = assets.Find<AudioClip>(entry.name)->data();
+    const AudioClip::Pcm& data = *assets.Find<AudioClip>(entry.name)->pcm();
     const int ch = entry.channels;
     const size_t frames = data.size() / ch;
-    float largestStep = 0.0f;
+    int largestStep = 0;
     for (size_t i = 1; i < frames; ++i) {
       largestStep = std::max(largestStep, std::abs(data[i * ch] - data[(i - 1) * ch]));
     }
-    const float seam = std::abs(data[0] - data[(frames - 1) * ch]);
+    const int seam = std::abs(data[0] - data[(frames - 1) * ch]);
     EXPECT_LE(seam, largestStep);
   }
 }
@@ -69,13 +71,9 @@ TEST(SoundBankTest, SameSeedGivesTheSameSamplesWhateverTheOrder) {
   AssetRegistry b;
   engine::RegisterSoundBank(a, 3);
   engine::RegisterSoundBank(b, 3);
-  (void)b.Find<AudioClip>("throwSound")->data();  // made first in b, later in a
-  const auto ka = a.Find<AudioClip>("KidCry")->data();
-  const auto kb = b.Find<AudioClip>("KidCry")->data();
-  const auto ta = a.Find<AudioClip>("throwSound")->data();
-  const auto tb = b.Find<AudioClip>("throwSound")->data();
-  EXPECT_TRUE(std::equal(ka.begin(), ka.end(), kb.begin()));
-  EXPECT_TRUE(std::equal(ta.begin(), ta.end(), tb.begin()));
+  b.Find<AudioClip>("throwSound")->Load();  // made first in b, later in a
+  EXPECT_EQ(*a.Find<AudioClip>("KidCry")->pcm(), *b.Find<AudioClip>("KidCry")->pcm());
+  EXPECT_EQ(*a.Find<AudioClip>("throwSound")->pcm(), *b.Find<AudioClip>("throwSound")->pcm());
 }
 
 }  // namespace

@@ -191,6 +191,15 @@ INSTANTIATE_TEST_SUITE_P(
                                       ADD_FAILURE() << "unexpected warning: " << line;
                                     });
                               }},
+                    StoreKind{"FileOnFlush",
+                              [](const fs::path& folder) {
+                                return std::make_unique<FilePrefStore>(
+                                    folder / "prefs.json",
+                                    [](const std::string& line) {
+                                      ADD_FAILURE() << "unexpected warning: " << line;
+                                    },
+                                    FilePrefStore::Writes::OnFlush);
+                              }},
                     StoreKind{"Observed",
                               [](const fs::path&) {
                                 return std::make_unique<ObservedPrefStore>(
@@ -214,6 +223,28 @@ TEST(ObservedPrefStoreTest, EveryWriteIsFollowedByOneCallThatSeesTheNewValue) {
   (void)store->GetInt("Level");
   (void)store->HasKey("Name");
   EXPECT_EQ(seen, (std::vector<std::string>{"3//0.000000", "3/kid/0.000000", "3/kid/0.500000"}));
+}
+
+// Over a store that holds its writes for Flush, the call follows the write itself: one call per
+// Flush that wrote, when the file on disk already holds every change before it.
+TEST(ObservedPrefStoreTest, OverAStoreWritingOnFlushEachFlushThatWroteIsFollowedByOneCall) {
+  TempFolder folder;
+  const fs::path file = folder.path() / "prefs.json";
+  std::vector<std::string> onDisk;
+  ObservedPrefStore store(
+      std::make_unique<FilePrefStore>(file, nullptr, FilePrefStore::Writes::OnFlush), [&] {
+        const FilePrefStore read(file, nullptr);
+        onDisk.push_back(std::to_string(read.GetInt("Level")) + "/" + read.GetString("Name"));
+      });
+  store.SetInt("Level", 3);
+  store.SetString("Name", "kid");
+  EXPECT_TRUE(store.writePending());
+  EXPECT_TRUE(onDisk.empty());
+  EXPECT_TRUE(store.Flush());
+  EXPECT_FALSE(store.Flush());  // nothing new: no write, no call
+  store.SetInt("Level", 4);
+  EXPECT_TRUE(store.Flush());
+  EXPECT_EQ(onDisk, (std::vector<std::string>{"3/kid", "4/kid"}));
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -391,6 +422,41 @@ TEST_F(FilePrefStoreTest, AMissingFolderIsCreatedByTheFirstSet) {
   EXPECT_TRUE(warnings_.empty()) << warnings_.front();
 }
 
+TEST_F(FilePrefStoreTest, WritesOnFlushWaitForTheFlushAndTakeOneWriteForEveryChange) {
+  const auto identity = [this] {
+    struct stat st {};
+    return ::stat(File().c_str(), &st) == 0 ? static_cast<long long>(st.st_ino) : -1LL;
+  };
+  {
+    FilePrefStore store(File(), nullptr, FilePrefStore::Writes::OnFlush);
+    store.SetInt("lastSlot", 3);
+    store.SetFloat("volume", 0.5f);
+    store.SetString("language", "fr");
+    EXPECT_EQ(store.GetFloat("volume"), 0.5f);  // reads back at once
+    EXPECT_TRUE(store.writePending());
+    EXPECT_FALSE(fs::exists(File()));  // nothing on disk before the flush
+
+    EXPECT_TRUE(store.Flush());
+    EXPECT_FALSE(store.writePending());
+    const auto read = Open();
+    EXPECT_EQ(read->GetInt("lastSlot"), 3);
+    EXPECT_EQ(read->GetFloat("volume"), 0.5f);
+    EXPECT_EQ(read->GetString("language"), "fr");
+
+    // Every write replaces the file (a new one renamed over it): an unchanged file was not
+    // written.
+    const long long written = identity();
+    store.SetInt("lastSlot", 3);  // unchanged
+    EXPECT_FALSE(store.writePending());
+    EXPECT_FALSE(store.Flush());
+    EXPECT_EQ(identity(), written);
+
+    store.SetInt("lastSlot", 4);  // left pending: the store writes it as it goes
+  }
+  EXPECT_EQ(Open()->GetInt("lastSlot"), 4);
+  EXPECT_TRUE(warnings_.empty()) << warnings_.front();
+}
+
 TEST_F(FilePrefStoreTest, LeftoverTempFilesAreDeletedOnOpen) {
   Open()->SetInt("lastSlot", 2);
   WriteBytes(folder_.path() / "prefs.json.tmp-a1B2c3", "half a wri");
@@ -515,32 +581,45 @@ TEST_F(FilePrefStoreTest, ASecondBadFileDoesNotOverwriteTheFirstOneMovedAside) {
 }
 
 TEST_F(FilePrefStoreTest, AFailedWriteKeepsTheValueWarnsOnceAndRecoversOnTheNextSet) {
-  // The folder path runs through a regular file: ENOTDIR, whatever the user's rights.
-  const fs::path blocker = folder_.path() / "blocker";
-  WriteBytes(blocker, "");
-  const fs::path file = blocker / "prefs.json";
+  for (const auto writes : {FilePrefStore::Writes::EachSet, FilePrefStore::Writes::OnFlush}) {
+    const bool onFlush = writes == FilePrefStore::Writes::OnFlush;
+    SCOPED_TRACE(onFlush ? "on flush" : "each set");
+    warnings_.clear();
+    // The folder path runs through a regular file: ENOTDIR, whatever the user's rights.
+    const fs::path blocker = folder_.path() / "blocker";
+    WriteBytes(blocker, "");
+    const fs::path file = blocker / "prefs.json";
 
-  const auto store = Open(file);
-  EXPECT_TRUE(warnings_.empty()) << warnings_.front();
-  EXPECT_FALSE(store->WriteFailed());
+    FilePrefStore store(
+        file, [this](const std::string& line) { warnings_.push_back(line); }, writes);
+    const auto set = [&](int value) {
+      store.SetInt("lastSlot", value);
+      if (onFlush) {
+        EXPECT_TRUE(store.Flush());
+      }
+    };
+    EXPECT_TRUE(warnings_.empty()) << warnings_.front();
+    EXPECT_FALSE(store.WriteFailed());
 
-  store->SetInt("lastSlot", 7);
-  EXPECT_TRUE(store->WriteFailed());
-  EXPECT_EQ(store->GetInt("lastSlot"), 7);
-  ASSERT_EQ(warnings_.size(), 1u);
-  EXPECT_NE(warnings_[0].find(file.string()), std::string::npos) << warnings_[0];
-  EXPECT_NE(warnings_[0].find(std::strerror(ENOTDIR)), std::string::npos) << warnings_[0];
+    set(7);
+    EXPECT_TRUE(store.WriteFailed());
+    EXPECT_EQ(store.GetInt("lastSlot"), 7);
+    ASSERT_EQ(warnings_.size(), 1u);
+    EXPECT_NE(warnings_[0].find(file.string()), std::string::npos) << warnings_[0];
+    EXPECT_NE(warnings_[0].find(std::strerror(ENOTDIR)), std::string::npos) << warnings_[0];
 
-  store->SetInt("lastSlot", 8);  // same cause: no second warning
-  EXPECT_TRUE(store->WriteFailed());
-  EXPECT_EQ(store->GetInt("lastSlot"), 8);
-  EXPECT_EQ(warnings_.size(), 1u);
+    set(8);  // same cause: no second warning
+    EXPECT_TRUE(store.WriteFailed());
+    EXPECT_EQ(store.GetInt("lastSlot"), 8);
+    EXPECT_EQ(warnings_.size(), 1u);
 
-  fs::remove(blocker);
-  store->SetInt("lastSlot", 8);  // unchanged, but the failed write must be retried
-  EXPECT_FALSE(store->WriteFailed());
-  EXPECT_EQ(Open(file)->GetInt("lastSlot"), 8);
-  EXPECT_EQ(warnings_.size(), 1u);
+    fs::remove(blocker);
+    set(8);  // unchanged, but the failed write must be retried
+    EXPECT_FALSE(store.WriteFailed());
+    EXPECT_EQ(Open(file)->GetInt("lastSlot"), 8);
+    EXPECT_EQ(warnings_.size(), 1u);
+    fs::remove_all(blocker);
+  }
 }
 
 TEST_F(FilePrefStoreTest, AWriteIntoAReadOnlyFolderFailsWithTheReason) {
@@ -564,7 +643,8 @@ TEST_F(FilePrefStoreTest, AWriteIntoAReadOnlyFolderFailsWithTheReason) {
 
 class WriterProcess {
  public:
-  explicit WriterProcess(const fs::path& file) {
+  /// `writes` is the writer's store mode: "each-set" or "on-flush".
+  WriterProcess(const fs::path& file, const char* writes) {
     int fds[2];
     if (::pipe2(fds, O_CLOEXEC) != 0) return;
     const std::string program = GREASEPAINT_PREF_WRITER;
@@ -572,7 +652,8 @@ class WriterProcess {
     pid_ = ::fork();
     if (pid_ == 0) {
       ::dup2(fds[1], STDOUT_FILENO);  // dup2 clears close-on-exec on the copy
-      ::execl(program.c_str(), program.c_str(), argument.c_str(), static_cast<char*>(nullptr));
+      ::execl(program.c_str(), program.c_str(), argument.c_str(), writes,
+              static_cast<char*>(nullptr));
       ::_exit(127);
     }
     ::close(fds[1]);
@@ -641,7 +722,10 @@ class WriterProcess {
   std::int64_t lastCompleted_ = 0;
 };
 
-TEST_F(FilePrefStoreTest, KillingAWriterAtAnyMomentNeverLosesACompletedWrite) {
+class KilledWriterTest : public FilePrefStoreTest,
+                         public testing::WithParamInterface<const char*> {};
+
+TEST_P(KilledWriterTest, KillingAWriterAtAnyMomentNeverLosesACompletedWrite) {
   constexpr int kRounds = 200;
   const unsigned seed = std::random_device()();
   SCOPED_TRACE("seed " + std::to_string(seed));
@@ -656,7 +740,7 @@ TEST_F(FilePrefStoreTest, KillingAWriterAtAnyMomentNeverLosesACompletedWrite) {
   int roundsWithProgress = 0;
   for (int round = 0; round < kRounds; ++round) {
     SCOPED_TRACE("round " + std::to_string(round));
-    WriterProcess writer(File());
+    WriterProcess writer(File(), GetParam());
     ASSERT_TRUE(writer.started()) << std::strerror(errno);
     if (killAnytime(random)) {
       writer.Listen(std::chrono::microseconds(anytimeMicros(random)));
@@ -679,6 +763,10 @@ TEST_F(FilePrefStoreTest, KillingAWriterAtAnyMomentNeverLosesACompletedWrite) {
     ASSERT_GE(counter, previous);
     if (counter > 0) {
       ASSERT_EQ(store->GetString("padding.3"), std::string(5000, 'd'));
+      // One Flush writes the changes made together, all or none.
+      if (std::string(GetParam()) == "on-flush") {
+        ASSERT_EQ(store->GetInt("counter.twice"), 2 * counter);
+      }
     }
     if (counter > previous) ++roundsWithProgress;
     previous = counter;
@@ -688,6 +776,12 @@ TEST_F(FilePrefStoreTest, KillingAWriterAtAnyMomentNeverLosesACompletedWrite) {
   // Guards against a writer that never gets going, which would make the checks above vacuous.
   EXPECT_GE(roundsWithProgress, kRounds / 4);
 }
+
+// Every Set written before it returns, or a frame's worth of Sets written by one Flush.
+INSTANTIATE_TEST_SUITE_P(BothWriteModes, KilledWriterTest, testing::Values("each-set", "on-flush"),
+                         [](const testing::TestParamInfo<const char*>& mode) {
+                           return std::string(mode.param) == "each-set" ? "EachSet" : "OnFlush";
+                         });
 
 }  // namespace
 }  // namespace engine

@@ -16,7 +16,7 @@ using engine::TextLayout;
 /// The real default font at 20 px per em.
 struct FontFixture : ::testing::Test {
   engine::Font font{engine::Font::kDefaultPath};
-  const engine::FontAtlas* atlas = nullptr;
+  std::shared_ptr<const engine::FontAtlas> atlas;
   void SetUp() override {
     atlas = font.Atlas(20);
     ASSERT_NE(atlas, nullptr) << font.error();
@@ -132,6 +132,37 @@ TEST(TextTest, SettingADifferentStringTracesIt) {
   ASSERT_EQ(list.layers[0].batches.size(), 1u);
   EXPECT_NE(list.layers[0].batches[0].texture, nullptr);
   EXPECT_EQ(list.layers[0].batches[0].indexCount, 6u * 11u);  // "Open the door" less 2 spaces
+}
+
+// A scene takes its font sizes with it: once the next scene has been laid out, the sizes only
+// the gone scene's texts drew with are let go; a size a surviving text draws with stays.
+TEST(TextTest, ASceneLoadLetsGoOfTheFontSizesOnlyTheGoneSceneDrewWith) {
+  uitest::UiWorld w;
+  w.e->scenes().ReadBuildList();
+  w.e->scenes().LoadNow("Empty");
+  const auto text = [&w](const std::string& name, int size) {
+    auto* canvas = w.Canvas(name + "Canvas");
+    auto* t = w.Rect(name, canvas, {0, 0}, {600, 200})->AddComponent<engine::Text>();
+    t->fontSize = size;
+    t->SetText("Find the key");
+    return canvas;
+  };
+  text("Title", 70);
+  w.e->DontDestroyOnLoad(text("Hud", 30));
+  test::StepFrames(*w.e, 1);
+  engine::Font* font = w.ui->defaultFont();
+  ASSERT_EQ(font->atlasCount(), 2u);
+
+  w.e->scenes().LoadNow("Empty");
+  test::StepFrames(*w.e, 1);  // the new scene's first frame: nothing let go yet
+  EXPECT_EQ(font->atlasCount(), 2u);
+  test::StepFrames(*w.e, 1);
+  EXPECT_EQ(font->atlasCount(), 1u);             // the surviving text's size
+  EXPECT_EQ(font->Atlas(30)->drawnGlyphs(), 9);  // "Find the key": 9 glyphs, not re-baked
+
+  text("Again", 70);  // asked for again: baked again
+  test::StepFrames(*w.e, 1);
+  EXPECT_EQ(font->atlasCount(), 2u);
 }
 
 }  // namespace
