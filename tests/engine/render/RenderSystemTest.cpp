@@ -305,6 +305,14 @@ TEST_F(RenderSystemTest, ACoincidentSurfaceDrawnLaterDoesNotShowThroughTheFirst)
   ExpectColor(*Frame(), static_cast<int>(at.x), static_cast<int>(at.y), {1, 1, 0});
 }
 
+TEST_F(RenderSystemTest, AmongManyCoincidentSurfacesTheFirstInTheTreeShows) {
+  // Draws whose sort keys tie keep their tree order however many tie, so of forty quads in one
+  // place the first one keeps the pixels.
+  Shape("Quad", Flat({1, 0, 0, 1}), {0, 0, 5});
+  for (int i = 0; i < 40; ++i) Shape("Quad", Flat({0, 1, 0, 1}), {0, 0, 5});
+  ExpectColor(*Frame(), kW / 2, kH / 2, {1, 0, 0});
+}
+
 TEST_F(RenderSystemTest, AnActivatedCutSceneCameraShowsItsViewUntilDeactivated) {
   Shape("Box", Flat({1, 0, 0, 1}), {0, 0, 5});
   Shape("Box", Flat({0, 0, 1, 1}), {20, 0, 5});
