@@ -140,6 +140,10 @@ std::shared_ptr<Texture> RenderSystem::ReadPixels() {
   return tex;
 }
 
+void RenderSystem::WarmUp() {
+  if (impl_->device.ready) impl_->device.Warm();
+}
+
 void RenderSystem::Finish() {
   if (impl_->device.ready) impl_->device.gl.Finish();
 }

@@ -45,6 +45,10 @@ class RenderSystem {
   void Render();
   /// The frame drawn last, read back from the framebuffer (bottom row first).
   std::shared_ptr<Texture> ReadPixels();
+  /// Draws nothing visible, but once in every GL state the frame uses, so a driver that
+  /// compiles its shaders per state (a software rasteriser) does so now rather than in the
+  /// first frame of a scene. The app calls it once after installing.
+  void WarmUp();
   /// Waits until GL has finished every submitted command (benchmarks time whole frames).
   void Finish();
   const RenderStats& stats() const;

@@ -313,6 +313,37 @@ TEST_F(RenderSystemTest, AmongManyCoincidentSurfacesTheFirstInTheTreeShows) {
   ExpectColor(*Frame(), kW / 2, kH / 2, {1, 0, 0});
 }
 
+TEST_F(RenderSystemTest, WarmingUpTouchesNoPixelAndChangesNoLaterFrame) {
+  // Opaque, textured, layered and transparent draws: every state the warm-up passes through.
+  auto tex = std::make_shared<Texture>(2, 1);
+  tex->SetPixel(0, 0, {1, 0, 0, 1});
+  tex->SetPixel(1, 0, {0, 1, 0, 1});
+  tex->Apply();
+  auto textured = Flat({1, 1, 1, 1});
+  textured->mainTexture.ptr = tex;
+  Shape("Quad", textured, {-1, 0, 5}, glm::vec3(2));
+  MeshRenderer* layered = Shape("Box", Flat({1, 0, 0, 1}), {1, 0, 5});
+  Asset<Material> second;
+  second.ptr = Flat({1, 1, 0, 1});
+  layered->materials.push_back(second);
+  auto glass = Flat({0, 0, 1, 0.5f});
+  glass->transparent = true;
+  Shape("Quad", glass, {0, 0, 3});
+  const auto before = Frame();
+  renderer_->WarmUp();
+  const auto warmed = renderer_->ReadPixels();
+  const auto after = Frame();
+  for (int y = 0; y < kH; ++y) {
+    for (int x = 0; x < kW; ++x) {
+      ASSERT_EQ(before->GetPixel(x, y), warmed->GetPixel(x, y)) << x << "," << y;
+      ASSERT_EQ(before->GetPixel(x, y), after->GetPixel(x, y)) << x << "," << y;
+    }
+  }
+  const glm::vec3 box = camera_->WorldToScreenPoint({1, 0, 5});
+  ExpectColor(*after, static_cast<int>(box.x), static_cast<int>(box.y), {1, 1, 0});
+  ExpectColor(*after, kW / 2, kH / 2, {0, 0, 0.6f});  // the glass over the background
+}
+
 TEST_F(RenderSystemTest, AnActivatedCutSceneCameraShowsItsViewUntilDeactivated) {
   Shape("Box", Flat({1, 0, 0, 1}), {0, 0, 5});
   Shape("Box", Flat({0, 0, 1, 1}), {20, 0, 5});
