@@ -62,6 +62,10 @@ class RenderSystem {
   /// Draws each character's rigid body parts (plain mesh renderers below its Animator) as one
   /// bone-skinned mesh per material (on by default); off draws every part on its own.
   bool mergeCharacters = true;
+  /// The 3D scene's resolution as a fraction of the screen's (0.25 to 1; 1 by default): below
+  /// 1 the cameras draw into a smaller target stretched over the screen, and the screen-space
+  /// interface is drawn on top at full resolution. Fewer pixels to fill on a slow rasteriser.
+  float renderScale = 1.0f;
 
  private:
   struct Impl;
