@@ -2,7 +2,8 @@
 // game's own assets, the bot playing the level for `seconds` (as bench/level-fps.sh does, with
 // its seed) on a 1280 × 720 hidden context on the software rasteriser with two threads; then
 // that very frame is drawn again and again with `glFinish` each time. Target: 60 frames per
-// second or more. Arguments: the level and the seconds of play before the view is frozen.
+// second or more. Arguments: the level, the seconds of play before the view is frozen, and the
+// render scale in percent (the 3D scene's resolution; the interface stays at full size).
 // GREASEPAINT_LEVEL_VIEW_PNG=FILE saves the frozen frame for a look.
 #include <algorithm>
 #include <cstdlib>
@@ -32,6 +33,7 @@ using benchgame::ProcessCpuMs;
 void BM_RenderLevelView(benchmark::State& state) {
   const int level = static_cast<int>(state.range(0));
   const auto seconds = static_cast<double>(state.range(1));
+  const auto scale = static_cast<float>(state.range(2)) / 100.0f;
   auto platform = benchgame::MakeOffscreen(state);
   if (!platform) return;
   std::string error;
@@ -58,6 +60,8 @@ void BM_RenderLevelView(benchmark::State& state) {
   game::bot::AutoplayBot::Install(e);
   const int frames = static_cast<int>(seconds * 60.0);
   for (int i = 0; i < frames; ++i) e.Step(1.0 / 60.0);
+  renderer->renderScale = scale;
+  renderer->Render();  // shaders built for the scaled target's format
   renderer->Finish();
   const double cpuStart = ProcessCpuMs();
   for (auto _ : state) {
@@ -77,11 +81,13 @@ void BM_RenderLevelView(benchmark::State& state) {
   }
 }
 BENCHMARK(BM_RenderLevelView)
-    ->ArgNames({"level", "seconds"})
-    ->Args({1, 10})
-    ->Args({2, 8})
-    ->Args({3, 21})
-    ->Args({7, 11})
+    ->ArgNames({"level", "seconds", "scale"})
+    ->Args({1, 10, 100})
+    ->Args({1, 10, 75})
+    ->Args({1, 10, 50})
+    ->Args({2, 8, 100})
+    ->Args({3, 21, 100})
+    ->Args({7, 11, 100})
     ->Unit(benchmark::kMillisecond)
     ->UseRealTime()
     ->MinTime(2.0);

@@ -384,6 +384,7 @@ int Session::Impl::Start() {
   if (!platform->contextDescription().empty()) {
     renderer = engine::RenderSystem::Install(e, &error);
     if (!renderer) return Fail(error, 1);
+    renderer->WarmUp();
     e.screen().Resize(platform->width(), platform->height());
   }
   for (const std::string& line : early) e.log().Warning(line);

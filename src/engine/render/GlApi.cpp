@@ -26,9 +26,11 @@ bool Api::Load(std::string* error) {
   GP_FETCH(BindAttribLocation);
   GP_FETCH(BindBuffer);
   GP_FETCH(BindFramebuffer);
+  GP_FETCH(BindRenderbuffer);
   GP_FETCH(BindTexture);
   GP_FETCH(BindVertexArray);
   GP_FETCH(BlendFuncSeparate);
+  GP_FETCH(BlitFramebuffer);
   GP_FETCH(BufferData);
   GP_FETCH(BufferSubData);
   GP_FETCH(Clear);
@@ -40,7 +42,9 @@ bool Api::Load(std::string* error) {
   GP_FETCH(CreateShader);
   GP_FETCH(CullFace);
   GP_FETCH(DeleteBuffers);
+  GP_FETCH(DeleteFramebuffers);
   GP_FETCH(DeleteProgram);
+  GP_FETCH(DeleteRenderbuffers);
   GP_FETCH(DeleteShader);
   GP_FETCH(DeleteTextures);
   GP_FETCH(DeleteVertexArrays);
@@ -52,8 +56,11 @@ bool Api::Load(std::string* error) {
   GP_FETCH(EnableVertexAttribArray);
   GP_FETCH(Finish);
   GP_FETCH(Flush);
+  GP_FETCH(FramebufferRenderbuffer);
   GP_FETCH(FrontFace);
   GP_FETCH(GenBuffers);
+  GP_FETCH(GenFramebuffers);
+  GP_FETCH(GenRenderbuffers);
   GP_FETCH(GenTextures);
   GP_FETCH(GenVertexArrays);
   GP_FETCH(GenerateMipmap);
@@ -67,6 +74,7 @@ bool Api::Load(std::string* error) {
   GP_FETCH(LinkProgram);
   GP_FETCH(PixelStorei);
   GP_FETCH(ReadPixels);
+  GP_FETCH(RenderbufferStorage);
   GP_FETCH(Scissor);
   GP_FETCH(ShaderSource);
   GP_FETCH(TexImage2D);

@@ -69,6 +69,12 @@ constexpr GLenum kCompileStatus = 0x8B81;
 constexpr GLenum kLinkStatus = 0x8B82;
 constexpr GLenum kInfoLogLength = 0x8B84;
 constexpr GLenum kFramebuffer = 0x8D40;
+constexpr GLenum kReadFramebuffer = 0x8CA8;
+constexpr GLenum kDrawFramebuffer = 0x8CA9;
+constexpr GLenum kRenderbuffer = 0x8D41;
+constexpr GLenum kColorAttachment0 = 0x8CE0;
+constexpr GLenum kDepthAttachment = 0x8D00;
+constexpr GLenum kDepthComponent24 = 0x81A6;
 
 /// The entry points, filled by Load() from the context current on this thread.
 struct Api {
@@ -77,9 +83,12 @@ struct Api {
   void (*BindAttribLocation)(GLuint, GLuint, const GLchar*);
   void (*BindBuffer)(GLenum, GLuint);
   void (*BindFramebuffer)(GLenum, GLuint);
+  void (*BindRenderbuffer)(GLenum, GLuint);
   void (*BindTexture)(GLenum, GLuint);
   void (*BindVertexArray)(GLuint);
   void (*BlendFuncSeparate)(GLenum, GLenum, GLenum, GLenum);
+  void (*BlitFramebuffer)(GLint, GLint, GLint, GLint, GLint, GLint, GLint, GLint, GLbitfield,
+                          GLenum);
   void (*BufferData)(GLenum, GLsizeiptr, const void*, GLenum);
   void (*BufferSubData)(GLenum, GLintptr, GLsizeiptr, const void*);
   void (*Clear)(GLbitfield);
@@ -91,7 +100,9 @@ struct Api {
   GLuint (*CreateShader)(GLenum);
   void (*CullFace)(GLenum);
   void (*DeleteBuffers)(GLsizei, const GLuint*);
+  void (*DeleteFramebuffers)(GLsizei, const GLuint*);
   void (*DeleteProgram)(GLuint);
+  void (*DeleteRenderbuffers)(GLsizei, const GLuint*);
   void (*DeleteShader)(GLuint);
   void (*DeleteTextures)(GLsizei, const GLuint*);
   void (*DeleteVertexArrays)(GLsizei, const GLuint*);
@@ -103,8 +114,11 @@ struct Api {
   void (*EnableVertexAttribArray)(GLuint);
   void (*Finish)();
   void (*Flush)();
+  void (*FramebufferRenderbuffer)(GLenum, GLenum, GLenum, GLuint);
   void (*FrontFace)(GLenum);
   void (*GenBuffers)(GLsizei, GLuint*);
+  void (*GenFramebuffers)(GLsizei, GLuint*);
+  void (*GenRenderbuffers)(GLsizei, GLuint*);
   void (*GenTextures)(GLsizei, GLuint*);
   void (*GenVertexArrays)(GLsizei, GLuint*);
   void (*GenerateMipmap)(GLenum);
@@ -118,6 +132,7 @@ struct Api {
   void (*LinkProgram)(GLuint);
   void (*PixelStorei)(GLenum, GLint);
   void (*ReadPixels)(GLint, GLint, GLsizei, GLsizei, GLenum, GLenum, void*);
+  void (*RenderbufferStorage)(GLenum, GLenum, GLsizei, GLsizei);
   void (*Scissor)(GLint, GLint, GLsizei, GLsizei);
   void (*ShaderSource)(GLuint, GLsizei, const GLchar* const*, const GLint*);
   void (*TexImage2D)(GLenum, GLint, GLint, GLsizei, GLsizei, GLint, GLenum, GLenum, const void*);

@@ -1,10 +1,11 @@
 // Culling: what one camera draws. Reads the camera's view (its frustum and eye), the occlusion
 // buffer filled for it, the frame's static batches, mesh renderers (and the static ones when
 // nothing is merged), skinned renderers with their bounds and merged characters; writes the
-// camera's opaque items (sorted front to back by the nearest point of their bounds) and
-// transparent items (each with its distance from the eye, sorted later with the particles), the
-// index list of each batch's clusters in sight, uploads of meshes not yet on the GPU, and the
-// stats' count of occluded draws.
+// camera's opaque items (sorted front to back by the nearest point of their bounds, ties in the
+// order added: batches, then renderers in tree order, then characters) and transparent items
+// (each with its distance from the eye, sorted later with the particles), the index list of each
+// batch's clusters in sight, uploads of meshes not yet on the GPU, and the stats' count of
+// occluded draws.
 
 #include <algorithm>
 #include <cmath>
@@ -184,9 +185,12 @@ void CollectItems(const CameraView& view, const CullInput& in, Device& device, R
                0, c->mirrored, false, &c->palette);
     }
   }
-  std::sort(out.opaque.begin(), out.opaque.end(), [](const DrawItem& a, const DrawItem& b) {
-    return a.distance < b.distance;  // front to back: hidden pixels are skipped early
-  });
+  // Front to back: hidden pixels are skipped early. Stable, so draws at the same distance (a
+  // renderer's materials, coincident surfaces, the merged pieces around the camera) keep the
+  // order they were added in: the first of two coincident surfaces keeps its pixels and a
+  // renderer's later materials follow its first.
+  std::stable_sort(out.opaque.begin(), out.opaque.end(),
+                   [](const DrawItem& a, const DrawItem& b) { return a.distance < b.distance; });
 }
 
 }  // namespace engine::render

@@ -121,6 +121,73 @@ bool Device::Init(std::string* error) {
   return true;
 }
 
+// A software rasteriser (llvmpipe) builds machine code for a program again for each set of fixed
+// state it is drawn in: the depth test and writes, blending, and each bound texture's filtering
+// and wrapping. That costs tens of milliseconds a set on the first draw, which would otherwise
+// fall into the first frame of a level. An empty triangle (its three corners in one point, so no
+// pixel is touched) drawn once in every set the frame uses pays for it here instead.
+void Device::Warm() {
+  GpuSlot triangle;
+  const std::vector<Vertex> corners(3, Vertex{});
+  const std::vector<uint32_t> order{0, 1, 2};
+  Upload(triangle, corners, &order, kStaticDraw);
+  Texture samplers[4]{{4, 4}, {4, 4}, {4, 4}, {4, 4}};
+  for (int i = 0; i < 4; ++i) {
+    samplers[i].filter = i < 2 ? FilterMode::Bilinear : FilterMode::Point;
+    samplers[i].wrap = i % 2 == 0 ? WrapMode::Repeat : WrapMode::Clamp;
+  }
+  struct State {
+    GLenum depthFunc;
+    bool blend;
+  };
+  // Opaque (strict), a renderer's later materials (equal passes), transparent (blended, depth
+  // tested, not written); the interface blends with and without the depth test.
+  const State sceneStates[] = {{kLess, false}, {kLequal, false}, {kLequal, true}};
+  gl.Disable(kCullFace);
+  gl.Disable(kScissorTest);
+  gl.Enable(kDepthTest);
+  gl.BlendFuncSeparate(kSrcAlpha, kOneMinusSrcAlpha, kOne, kOneMinusSrcAlpha);
+  gl.ActiveTexture(kTexture0);
+  gl.BindVertexArray(triangle.gl.vertexArray);
+  const auto draw = [&](const State& st, const Texture* t) {
+    gl.DepthFunc(st.depthFunc);
+    gl.DepthMask(st.blend ? kFalse : kTrue);
+    if (st.blend) {
+      gl.Enable(kBlend);
+    } else {
+      gl.Disable(kBlend);
+    }
+    if (t) gl.BindTexture(kTexture2D, TextureFor(t));
+    gl.DrawElements(kTriangles, 3, kUnsignedInt, nullptr);
+  };
+  for (int textured = 0; textured < 2; ++textured) {
+    gl.UseProgram(scene[textured].id);
+    if (scene[textured].u.tex >= 0) gl.Uniform1i(scene[textured].u.tex, 0);
+    for (const State& st : sceneStates) {
+      if (!textured) {
+        draw(st, nullptr);
+        continue;
+      }
+      for (const Texture& t : samplers) draw(st, &t);
+    }
+  }
+  gl.UseProgram(uiProgram);
+  gl.Uniform1i(uiTex, 0);
+  for (const Texture& t : samplers) {
+    draw({kLequal, true}, &t);
+    gl.Disable(kDepthTest);
+    draw({kLequal, true}, &t);
+    gl.Enable(kDepthTest);
+  }
+  for (Texture& t : samplers) Free(t.gpu.gl);
+  Free(triangle.gl);
+  gl.BindVertexArray(0);
+  gl.UseProgram(0);
+  gl.Disable(kBlend);
+  gl.DepthMask(kTrue);
+  gl.DepthFunc(kLess);
+}
+
 // ---- resources ------------------------------------------------------------------------------
 
 GLuint Device::TextureFor(const Texture* t) {

@@ -1,12 +1,14 @@
 // The frame: the public face of the renderer and the order its stages run in (see
 // RenderInternal.h for the stages). Reads the engine's screen size, the RenderSystem switches
-// (staticBatching, occlusionCulling, mergeCharacters) and the interface's draw list; writes the
-// default framebuffer (cleared to the night colour, then every camera in increasing depth, then
-// the screen-space UI layers) and the frame's RenderStats.
+// (staticBatching, occlusionCulling, mergeCharacters, renderScale) and the interface's draw
+// list; writes the default framebuffer (cleared to the night colour, then every camera in
+// increasing depth, drawn through a smaller target below a render scale of 1, then the
+// screen-space UI layers) and the frame's RenderStats.
 
 #include "engine/render/RenderSystem.h"
 
 #include <algorithm>
+#include <cmath>
 
 #include <SDL.h>
 
@@ -38,9 +40,22 @@ struct RenderSystem::Impl {
   render::ScenePass pass{device, stats};
   render::UiPass ui{device, stats};
 
+  /// The smaller colour and depth target the scene is drawn into below a render scale of 1.
+  struct SceneTarget {
+    GLuint framebuffer = 0, color = 0, depth = 0;
+    int w = 0, h = 0;
+  };
+  SceneTarget target;
+  float renderScale = 1.0f;
+
   ~Impl() {
     // Without the context its objects are gone with it.
     if (!device.ready || !SDL_GL_GetCurrentContext()) return;
+    if (target.framebuffer) {
+      device.gl.DeleteFramebuffers(1, &target.framebuffer);
+      device.gl.DeleteRenderbuffers(1, &target.color);
+      device.gl.DeleteRenderbuffers(1, &target.depth);
+    }
     statics.FreeAll();
     characters.FreeAll();
     ui.Free();
@@ -62,6 +77,27 @@ struct RenderSystem::Impl {
     ui.Draw(engine->Singleton<UiDrawList>(), true, view.viewProj, view.x, view.y, view.w, view.h);
   }
 
+  /// Binds the scene target, sized `w` × `h` (made or resized as needed).
+  void BindTarget(int w, int h) {
+    Api& gl = device.gl;
+    if (!target.framebuffer) {
+      gl.GenFramebuffers(1, &target.framebuffer);
+      gl.GenRenderbuffers(1, &target.color);
+      gl.GenRenderbuffers(1, &target.depth);
+    }
+    gl.BindFramebuffer(kFramebuffer, target.framebuffer);
+    if (target.w == w && target.h == h) return;
+    gl.BindRenderbuffer(kRenderbuffer, target.color);
+    gl.RenderbufferStorage(kRenderbuffer, kRgba8, w, h);
+    gl.BindRenderbuffer(kRenderbuffer, target.depth);
+    gl.RenderbufferStorage(kRenderbuffer, kDepthComponent24, w, h);
+    gl.BindRenderbuffer(kRenderbuffer, 0);
+    gl.FramebufferRenderbuffer(kFramebuffer, kColorAttachment0, kRenderbuffer, target.color);
+    gl.FramebufferRenderbuffer(kFramebuffer, kDepthAttachment, kRenderbuffer, target.depth);
+    target.w = w;
+    target.h = h;
+  }
+
   void Frame(bool merge) {
     device.DrainReleases();
     const int screenW = std::max(1, engine->screen().width);
@@ -77,17 +113,33 @@ struct RenderSystem::Impl {
     statics.Update(scene.statics, merge, occluders);
     skinning.Run(scene, device);
 
+    // Below a render scale of 1 the cameras draw into a smaller target, stretched (bilinear)
+    // over the screen before the screen-space interface is drawn at full resolution.
+    const float scale = std::clamp(renderScale, 0.25f, 1.0f);
+    const int sceneW = std::max(1, static_cast<int>(std::lround(screenW * scale)));
+    const int sceneH = std::max(1, static_cast<int>(std::lround(screenH * scale)));
+    const bool scaled = sceneW != screenW || sceneH != screenH;
     Api& gl = device.gl;
-    gl.BindFramebuffer(kFramebuffer, 0);
+    if (scaled) {
+      BindTarget(sceneW, sceneH);
+    } else {
+      gl.BindFramebuffer(kFramebuffer, 0);
+    }
     gl.ColorMask(kTrue, kTrue, kTrue, kTrue);
     gl.DepthMask(kTrue);
     gl.Disable(kScissorTest);
-    gl.Viewport(0, 0, screenW, screenH);
+    gl.Viewport(0, 0, sceneW, sceneH);
     gl.ClearColor(0.02f, 0.02f, 0.035f, 1.0f);  // behind every camera: the night sky
     gl.ClearDepthf(1.0f);
     gl.Clear(kColorBufferBit | kDepthBufferBit);
 
-    for (Camera* cam : scene.cameras) DrawCamera(*cam, screenW, screenH);
+    for (Camera* cam : scene.cameras) DrawCamera(*cam, sceneW, sceneH);
+    if (scaled) {
+      gl.BindFramebuffer(kReadFramebuffer, target.framebuffer);
+      gl.BindFramebuffer(kDrawFramebuffer, 0);
+      gl.BlitFramebuffer(0, 0, sceneW, sceneH, 0, 0, screenW, screenH, kColorBufferBit, kLinear);
+      gl.BindFramebuffer(kFramebuffer, 0);
+    }
     gl.Viewport(0, 0, screenW, screenH);
     ui.Draw(engine->Singleton<UiDrawList>(), false, glm::mat4(1.0f), 0, 0, screenW, screenH);
 
@@ -122,6 +174,7 @@ void RenderSystem::Render() {
   if (!impl_->device.ready) return;
   impl_->occlusionOn = occlusionCulling;
   impl_->mergeCharacters = mergeCharacters;
+  impl_->renderScale = renderScale;
   impl_->Frame(staticBatching);
 }
 
@@ -138,6 +191,10 @@ std::shared_ptr<Texture> RenderSystem::ReadPixels() {
   for (size_t i = 3; i < px.size(); i += 4) px[i] = 255;
   tex->Apply();
   return tex;
+}
+
+void RenderSystem::WarmUp() {
+  if (impl_->device.ready) impl_->device.Warm();
 }
 
 void RenderSystem::Finish() {

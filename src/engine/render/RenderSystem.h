@@ -45,6 +45,10 @@ class RenderSystem {
   void Render();
   /// The frame drawn last, read back from the framebuffer (bottom row first).
   std::shared_ptr<Texture> ReadPixels();
+  /// Draws nothing visible, but once in every GL state the frame uses, so a driver that
+  /// compiles its shaders per state (a software rasteriser) does so now rather than in the
+  /// first frame of a scene. The app calls it once after installing.
+  void WarmUp();
   /// Waits until GL has finished every submitted command (benchmarks time whole frames).
   void Finish();
   const RenderStats& stats() const;
@@ -58,6 +62,10 @@ class RenderSystem {
   /// Draws each character's rigid body parts (plain mesh renderers below its Animator) as one
   /// bone-skinned mesh per material (on by default); off draws every part on its own.
   bool mergeCharacters = true;
+  /// The 3D scene's resolution as a fraction of the screen's (0.25 to 1; 1 by default): below
+  /// 1 the cameras draw into a smaller target stretched over the screen, and the screen-space
+  /// interface is drawn on top at full resolution. Fewer pixels to fill on a slow rasteriser.
+  float renderScale = 1.0f;
 
  private:
   struct Impl;

@@ -305,6 +305,87 @@ TEST_F(RenderSystemTest, ACoincidentSurfaceDrawnLaterDoesNotShowThroughTheFirst)
   ExpectColor(*Frame(), static_cast<int>(at.x), static_cast<int>(at.y), {1, 1, 0});
 }
 
+TEST_F(RenderSystemTest, AmongManyCoincidentSurfacesTheFirstInTheTreeShows) {
+  // Draws whose sort keys tie keep their tree order however many tie, so of forty quads in one
+  // place the first one keeps the pixels.
+  Shape("Quad", Flat({1, 0, 0, 1}), {0, 0, 5});
+  for (int i = 0; i < 40; ++i) Shape("Quad", Flat({0, 1, 0, 1}), {0, 0, 5});
+  ExpectColor(*Frame(), kW / 2, kH / 2, {1, 0, 0});
+}
+
+TEST_F(RenderSystemTest, WarmingUpTouchesNoPixelAndChangesNoLaterFrame) {
+  // Opaque, textured, layered and transparent draws: every state the warm-up passes through.
+  auto tex = std::make_shared<Texture>(2, 1);
+  tex->SetPixel(0, 0, {1, 0, 0, 1});
+  tex->SetPixel(1, 0, {0, 1, 0, 1});
+  tex->Apply();
+  auto textured = Flat({1, 1, 1, 1});
+  textured->mainTexture.ptr = tex;
+  Shape("Quad", textured, {-1, 0, 5}, glm::vec3(2));
+  MeshRenderer* layered = Shape("Box", Flat({1, 0, 0, 1}), {1, 0, 5});
+  Asset<Material> second;
+  second.ptr = Flat({1, 1, 0, 1});
+  layered->materials.push_back(second);
+  auto glass = Flat({0, 0, 1, 0.5f});
+  glass->transparent = true;
+  Shape("Quad", glass, {0, 0, 3});
+  const auto before = Frame();
+  renderer_->WarmUp();
+  const auto warmed = renderer_->ReadPixels();
+  const auto after = Frame();
+  for (int y = 0; y < kH; ++y) {
+    for (int x = 0; x < kW; ++x) {
+      ASSERT_EQ(before->GetPixel(x, y), warmed->GetPixel(x, y)) << x << "," << y;
+      ASSERT_EQ(before->GetPixel(x, y), after->GetPixel(x, y)) << x << "," << y;
+    }
+  }
+  const glm::vec3 box = camera_->WorldToScreenPoint({1, 0, 5});
+  ExpectColor(*after, static_cast<int>(box.x), static_cast<int>(box.y), {1, 1, 0});
+  ExpectColor(*after, kW / 2, kH / 2, {0, 0, 0.6f});  // the glass over the background
+}
+
+TEST_F(RenderSystemTest, AHalfRenderScaleStretchesTheSceneOverTheScreen) {
+  Shape("Box", Flat({1, 0, 0, 1}), {0, 0, 5});
+  const auto full = Frame();
+  renderer_->renderScale = 0.5f;
+  const auto half = Frame();
+  ExpectColor(*half, kW / 2, kH / 2, {1, 0, 0});
+  ExpectColor(*half, 3, 3, {0, 0, 0.2f});
+  ExpectColor(*half, kW - 3, kH - 3, {0, 0, 0.2f});
+  // The same picture away from the box's outline; along it, pixels blended by the stretch.
+  int differing = 0, blended = 0;
+  for (int y = 0; y < kH; ++y) {
+    for (int x = 0; x < kW; ++x) {
+      const glm::vec4 a = full->GetPixel(x, y), b = half->GetPixel(x, y);
+      if (a == b) continue;
+      ++differing;
+      if (b.r > 0.05f && b.r < 0.95f) ++blended;
+    }
+  }
+  EXPECT_GT(blended, 0);
+  EXPECT_LT(differing, kW * kH / 20);
+  // The screen-space interface keeps the full resolution: a one-pixel column stays one pixel.
+  UiDrawList& ui = e_->Singleton<UiDrawList>();
+  ui.vertices = {{{80, 50}, {0, 0}, {0, 1, 0, 1}},
+                 {{81, 50}, {1, 0}, {0, 1, 0, 1}},
+                 {{81, 70}, {1, 1}, {0, 1, 0, 1}},
+                 {{80, 70}, {0, 1}, {0, 1, 0, 1}}};
+  ui.indices = {0, 1, 2, 0, 2, 3};
+  UiLayer layer;
+  layer.batches.push_back(UiBatch{nullptr, 0, 6, false, {}});
+  ui.layers = {layer};
+  const auto column = Frame();
+  ExpectColor(*column, 80, 60, {0, 1, 0});
+  ExpectColor(*column, 79, 60, {1, 0, 0});
+  ExpectColor(*column, 81, 60, {1, 0, 0});
+  ui.Clear();
+  renderer_->renderScale = 1.0f;
+  const auto again = Frame();
+  for (int y = 0; y < kH; ++y) {
+    for (int x = 0; x < kW; ++x) ASSERT_EQ(full->GetPixel(x, y), again->GetPixel(x, y));
+  }
+}
+
 TEST_F(RenderSystemTest, AnActivatedCutSceneCameraShowsItsViewUntilDeactivated) {
   Shape("Box", Flat({1, 0, 0, 1}), {0, 0, 5});
   Shape("Box", Flat({0, 0, 1, 1}), {20, 0, 5});
