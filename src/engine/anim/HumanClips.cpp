@@ -56,9 +56,8 @@ void AddGait(AnimationClip& c, const Gait& g) {
   Loop(c, B::Chest, {{0, {0, g.twist, 0}}, {h, {0, -g.twist, 0}}});
 }
 
-std::vector<AnimationClip> MakeClips() {
-  std::vector<AnimationClip> clips;
-
+/// Standing and moving: the idles, walks, runs and the throw.
+void AddStandingAndMovingClips(std::vector<AnimationClip>& clips) {
   {  // Idle: slow breathing, arms loose.
     AnimationClip& c = clips.emplace_back("Idle", 3.0f, true);
     Loop(c, B::Chest, {{0, {0, 0, 0}}, {1.5f, {-3, 0, 0}}});
@@ -140,6 +139,10 @@ std::vector<AnimationClip> MakeClips() {
         .Key(B::LeftUpperLeg, 0.4f, {-30, 0, 0})
         .Key(B::LeftUpperLeg, 1.0f, {0, 0, 0});
   }
+}
+
+/// The laugh, looking around and the fall.
+void AddLaughLookAndFallClips(std::vector<AnimationClip>& clips) {
   {  // Laugh: leaning back, head thrown back, shoulders shaking.
     AnimationClip& c = clips.emplace_back("Laugh", 0.4f, true);
     Loop(c, B::Spine, {{0, {-10, 0, 0}}, {0.2f, {-6, 0, 0}}});
@@ -209,6 +212,10 @@ std::vector<AnimationClip> MakeClips() {
     c.Key(B::LeftLowerArm, 0, {0, 0, 0}).Key(B::LeftLowerArm, 1.3f, {-30, 0, 0});
     c.Key(B::RightLowerArm, 0, {0, 0, 0}).Key(B::RightLowerArm, 1.3f, {-15, 0, 0});
   }
+}
+
+/// Sitting and the scary idles.
+void AddSittingAndScaryClips(std::vector<AnimationClip>& clips) {
   {  // Sit: thighs level, shins down, hands on the knees, breathing.
     AnimationClip& c = clips.emplace_back("Sit", 4.0f, true);
     c.HipsKey(0, 0.56f);
@@ -239,6 +246,13 @@ std::vector<AnimationClip> MakeClips() {
     Loop(c, B::LeftLowerLeg, {{0, {16, 0, 0}}});
     Loop(c, B::RightLowerLeg, {{0, {16, 0, 0}}});
   }
+}
+
+std::vector<AnimationClip> MakeClips() {
+  std::vector<AnimationClip> clips;
+  AddStandingAndMovingClips(clips);
+  AddLaughLookAndFallClips(clips);
+  AddSittingAndScaryClips(clips);
   return clips;
 }
 

@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <iterator>
 #include <memory>
+#include <optional>
 
 #include "engine/nav/NavMeshBuilder.h"
 #include "engine/physics/Collider.h"
@@ -250,20 +251,132 @@ LegOptions Into(bool hold) {
   return o;
 }
 
+namespace {
+
+enum class LegPhase { Hold, Walk, Walking, Retry, Straight, Sidestep, Retreat };
+
+struct LegState {
+  LegPhase phase = LegPhase::Hold;
+  double since = -1.0;     // start of the hold, or of the wait before a retry
+  double lastLook = -1e9;  // last time the hold rule was asked
+  std::string lastReason;
+  int tries = 0;
+  glm::vec3 stallFrom{0.0f};  // where the player was when the stall watch last started
+  double stallSince = -1.0;
+  int sidesteps = 0;
+  int retreats = 0;
+};
+
+/// The hold before a leg: waits (sampling the hold rule) while the clown would see the way, or
+/// slips to a hiding place first. Returns the step's status while it holds; none once the walk
+/// may begin (the phase is then Walk).
+std::optional<StepStatus> HoldBeforeLeg(BotContext& c, LegState& s, const std::string& target,
+                                        const LegOptions& options, const glm::vec3& from,
+                                        const glm::vec3& to) {
+  engine::Engine& e = c.engine;
+  if (!options.hold || !c.holds) {
+    s.phase = LegPhase::Walk;
+    return std::nullopt;
+  }
+  if (s.since < 0.0) s.since = c.now;
+  if (c.now - s.lastLook + 1e-9 < HoldRule::kHoldSampleSeconds) return StepStatus::Running;
+  s.lastLook = c.now;
+  bool partial = false;
+  std::vector<glm::vec3> corners =
+      engine::NavMeshBuilder::Of(e).mesh()->FindPath(from, to, &partial);
+  if (corners.empty()) corners = {from, to};
+  const std::vector<glm::vec3> samples = SampleLeg(corners, HoldRule::kLegSampleSpacing);
+  bool wing = true;
+  for (const glm::vec3& p : samples) wing = wing && InSouthWing(p);
+  if (wing) {
+    s.phase = LegPhase::Walk;
+    return std::nullopt;
+  }
+  const std::vector<const engine::GameObject*> party = Party(e);
+  const LegView spot = JudgeSpot(e, party);
+  if (!spot.clear && s.retreats < kMaxRetreats && !AtHidingPlace(e, c.level, from)) {
+    // The clown is coming while the bot waits in the open: slip to the hiding
+    // place (the leg's own end among them) the clown would see least of on the
+    // way there.
+    const std::string refuge = Refuge(e, c.level, from, target);
+    if (!refuge.empty() && refuge != target) {
+      e.log().Info("autoplay: " + spot.reason + "; hiding at " + refuge + " first");
+      c.input.Give({{"do", "walk"}, {"target", refuge}});
+      ++s.retreats;
+      s.phase = LegPhase::Retreat;
+      return StepStatus::Running;
+    }
+    if (refuge == target) {
+      e.log().Info("autoplay: " + spot.reason + "; going on to " + target);
+      s.phase = LegPhase::Walk;
+      return std::nullopt;
+    }
+  }
+  const LegView view = spot.clear ? JudgeLeg(e, samples, party) : spot;
+  const double held = c.now - s.since;
+  if (view.clear || held >= HoldRule::kMaxHoldSeconds) {
+    if (held > 0.0 || !spot.clear) {
+      char buf[48];
+      std::snprintf(buf, sizeof buf, "%.2f s", held);
+      e.log().Info("autoplay: held " + std::string(buf) + " before the leg to " + target +
+                   (view.clear ? "" : "; going anyway (" + view.reason + ")"));
+    }
+    s.phase = LegPhase::Walk;
+    return std::nullopt;
+  }
+  if (view.reason != s.lastReason && held == 0.0) {
+    e.log().Info("autoplay: holding before the leg to " + target + ": " + view.reason);
+  }
+  s.lastReason = view.reason;
+  return StepStatus::Running;
+}
+
+/// A walk under way: a walk stopped by a body the mesh does not know is stepped out of.
+StepStatus WatchWalk(BotContext& c, LegState& s, const std::string& target,
+                     engine::GameObject& player, const glm::vec3& from, const glm::vec3& to) {
+  engine::Engine& e = c.engine;
+  // Bodies the mesh does not know (the friend at your back, a door standing ajar)
+  // can stop a walk. A player then stops, steps into the free side that leads
+  // most toward the way on, and walks on.
+  if (s.stallSince < 0.0 || glm::length(from - s.stallFrom) > kStallDistance) {
+    s.stallFrom = from;
+    s.stallSince = c.now;
+  } else if (c.now - s.stallSince >= kStallSeconds && s.sidesteps < kMaxSidesteps) {
+    bool partial = false;
+    const std::vector<glm::vec3> corners =
+        engine::NavMeshBuilder::Of(e).mesh()->FindPath(from, to, &partial);
+    const glm::vec3 wayOn = corners.size() > 1 ? corners[1] : to;
+    glm::vec3 step;
+    if (FreeDirection(e, player, from, wayOn - from, &step)) {
+      e.log().Info("autoplay: stuck at " + Where(from) + " on the way to " + target +
+                   "; stepping aside");
+      glm::vec3 forward = player.transform().forward();
+      forward.y = 0.0f;
+      forward = glm::length(forward) > 1e-4f ? glm::normalize(forward) : glm::vec3(0, 0, 1);
+      const glm::vec3 right(forward.z, 0.0f, -forward.x);
+      c.input.Give({{"do", "walk"}, {"target", player.name()}});  // stop where you are
+      c.input.Give({{"do", "axis"},
+                    {"name", "Horizontal"},
+                    {"value", glm::dot(step, right)},
+                    {"for", kSidestepSeconds}});
+      c.input.Give({{"do", "axis"},
+                    {"name", "Vertical"},
+                    {"value", glm::dot(step, forward)},
+                    {"for", kSidestepSeconds}});
+      ++s.sidesteps;
+      s.phase = LegPhase::Sidestep;
+      s.since = c.now + kSidestepSeconds;
+    }
+    s.stallSince = c.now;
+    s.stallFrom = from;
+  }
+  return StepStatus::Running;
+}
+
+}  // namespace
+
 Step Leg(std::string target, LegOptions options) {
-  enum class Phase { Hold, Walk, Walking, Retry, Straight, Sidestep, Retreat };
-  struct State {
-    Phase phase = Phase::Hold;
-    double since = -1.0;     // start of the hold, or of the wait before a retry
-    double lastLook = -1e9;  // last time the hold rule was asked
-    std::string lastReason;
-    int tries = 0;
-    glm::vec3 stallFrom{0.0f};  // where the player was when the stall watch last started
-    double stallSince = -1.0;
-    int sidesteps = 0;
-    int retreats = 0;
-  };
-  auto s = std::make_shared<State>();
+  auto s = std::make_shared<LegState>();
   return {
       "walk to " + target, [=](BotContext& c) {
         engine::Engine& e = c.engine;
@@ -276,135 +389,42 @@ Step Leg(std::string target, LegOptions options) {
         const glm::vec3 from = player->transform().position();
         const glm::vec3 to = goal->transform().position();
         switch (s->phase) {
-          case Phase::Hold: {
-            if (!options.hold || !c.holds) {
-              s->phase = Phase::Walk;
-              break;
-            }
-            if (s->since < 0.0) s->since = c.now;
-            if (c.now - s->lastLook + 1e-9 < HoldRule::kHoldSampleSeconds)
-              return StepStatus::Running;
-            s->lastLook = c.now;
-            bool partial = false;
-            std::vector<glm::vec3> corners =
-                engine::NavMeshBuilder::Of(e).mesh()->FindPath(from, to, &partial);
-            if (corners.empty()) corners = {from, to};
-            const std::vector<glm::vec3> samples = SampleLeg(corners, HoldRule::kLegSampleSpacing);
-            bool wing = true;
-            for (const glm::vec3& p : samples) wing = wing && InSouthWing(p);
-            if (wing) {
-              s->phase = Phase::Walk;
-              break;
-            }
-            const std::vector<const engine::GameObject*> party = Party(e);
-            const LegView spot = JudgeSpot(e, party);
-            if (!spot.clear && s->retreats < kMaxRetreats && !AtHidingPlace(e, c.level, from)) {
-              // The clown is coming while the bot waits in the open: slip to the hiding
-              // place (the leg's own end among them) the clown would see least of on the
-              // way there.
-              const std::string refuge = Refuge(e, c.level, from, target);
-              if (!refuge.empty() && refuge != target) {
-                e.log().Info("autoplay: " + spot.reason + "; hiding at " + refuge + " first");
-                c.input.Give({{"do", "walk"}, {"target", refuge}});
-                ++s->retreats;
-                s->phase = Phase::Retreat;
-                return StepStatus::Running;
-              }
-              if (refuge == target) {
-                e.log().Info("autoplay: " + spot.reason + "; going on to " + target);
-                s->phase = Phase::Walk;
-                break;
-              }
-            }
-            const LegView view = spot.clear ? JudgeLeg(e, samples, party) : spot;
-            const double held = c.now - s->since;
-            if (view.clear || held >= HoldRule::kMaxHoldSeconds) {
-              if (held > 0.0 || !spot.clear) {
-                char buf[48];
-                std::snprintf(buf, sizeof buf, "%.2f s", held);
-                e.log().Info("autoplay: held " + std::string(buf) + " before the leg to " + target +
-                             (view.clear ? "" : "; going anyway (" + view.reason + ")"));
-              }
-              s->phase = Phase::Walk;
-              break;
-            }
-            if (view.reason != s->lastReason && held == 0.0) {
-              e.log().Info("autoplay: holding before the leg to " + target + ": " + view.reason);
-            }
-            s->lastReason = view.reason;
-            return StepStatus::Running;
-          }
-          case Phase::Retry:
-            if (c.now - s->since + 1e-9 < kWalkRetryWait) return StepStatus::Running;
-            s->phase = Phase::Walk;
+          case LegPhase::Hold:
+            if (auto status = HoldBeforeLeg(c, *s, target, options, from, to)) return *status;
             break;
-          case Phase::Straight:
+          case LegPhase::Retry:
+            if (c.now - s->since + 1e-9 < kWalkRetryWait) return StepStatus::Running;
+            s->phase = LegPhase::Walk;
+            break;
+          case LegPhase::Straight:
             return c.now + 1e-9 >= s->since ? StepStatus::Done : StepStatus::Running;
-          case Phase::Retreat:
+          case LegPhase::Retreat:
             // In the hiding place (or as near as the walk got): hold there for the same leg.
             if (kit::fps::WalkUnderWay(e)) return StepStatus::Running;
-            s->phase = Phase::Hold;
+            s->phase = LegPhase::Hold;
             s->lastLook = -1e9;
             return StepStatus::Running;
-          case Phase::Sidestep:
+          case LegPhase::Sidestep:
             // The step aside is over: the same walk again, not counted as a new try.
             if (c.now + 1e-9 < s->since) return StepStatus::Running;
             c.input.Give({{"do", "walk"}, {"target", target}});
-            s->phase = Phase::Walking;
+            s->phase = LegPhase::Walking;
             return StepStatus::Running;
-          case Phase::Walk:
-          case Phase::Walking: break;
+          case LegPhase::Walk:
+          case LegPhase::Walking: break;
         }
-        if (s->phase == Phase::Walk) {
+        if (s->phase == LegPhase::Walk) {
           if (FlatDistance(from, to) <= options.reach) return StepStatus::Done;
           ++s->tries;
           // Eyes up, toward where the leg goes (a player does not walk staring at the last
           // thing it used); the walk then turns the body along the path.
           if (PlayerInControl(e)) c.input.Give({{"do", "aim"}, {"target", target}});
           c.input.Give({{"do", "walk"}, {"target", target}});
-          s->phase = Phase::Walking;
+          s->phase = LegPhase::Walking;
           return StepStatus::Running;
         }
-        if (s->phase == Phase::Walking) {
-          if (kit::fps::WalkUnderWay(e)) {
-            // Bodies the mesh does not know (the friend at your back, a door standing ajar)
-            // can stop a walk. A player then stops, steps into the free side that leads
-            // most toward the way on, and walks on.
-            if (s->stallSince < 0.0 || glm::length(from - s->stallFrom) > kStallDistance) {
-              s->stallFrom = from;
-              s->stallSince = c.now;
-            } else if (c.now - s->stallSince >= kStallSeconds && s->sidesteps < kMaxSidesteps) {
-              bool partial = false;
-              const std::vector<glm::vec3> corners =
-                  engine::NavMeshBuilder::Of(e).mesh()->FindPath(from, to, &partial);
-              const glm::vec3 wayOn = corners.size() > 1 ? corners[1] : to;
-              glm::vec3 step;
-              if (FreeDirection(e, *player, from, wayOn - from, &step)) {
-                e.log().Info("autoplay: stuck at " + Where(from) + " on the way to " + target +
-                             "; stepping aside");
-                glm::vec3 forward = player->transform().forward();
-                forward.y = 0.0f;
-                forward =
-                    glm::length(forward) > 1e-4f ? glm::normalize(forward) : glm::vec3(0, 0, 1);
-                const glm::vec3 right(forward.z, 0.0f, -forward.x);
-                c.input.Give({{"do", "walk"}, {"target", player->name()}});  // stop where you are
-                c.input.Give({{"do", "axis"},
-                              {"name", "Horizontal"},
-                              {"value", glm::dot(step, right)},
-                              {"for", kSidestepSeconds}});
-                c.input.Give({{"do", "axis"},
-                              {"name", "Vertical"},
-                              {"value", glm::dot(step, forward)},
-                              {"for", kSidestepSeconds}});
-                ++s->sidesteps;
-                s->phase = Phase::Sidestep;
-                s->since = c.now + kSidestepSeconds;
-              }
-              s->stallSince = c.now;
-              s->stallFrom = from;
-            }
-            return StepStatus::Running;
-          }
+        if (s->phase == LegPhase::Walking) {
+          if (kit::fps::WalkUnderWay(e)) return WatchWalk(c, *s, target, *player, from, to);
           const float left = FlatDistance(from, to);
           if (left <= options.reach) return StepStatus::Done;
           if (left <= options.straightFinish) {
@@ -412,7 +432,7 @@ Step Leg(std::string target, LegOptions options) {
             const double seconds = left / std::max(controller ? controller->speed : 4.5f, 0.1f);
             c.input.Give({{"do", "aim"}, {"target", target}});
             c.input.Give({{"do", "axis"}, {"name", "Vertical"}, {"value", 1}, {"for", seconds}});
-            s->phase = Phase::Straight;
+            s->phase = LegPhase::Straight;
             s->since = c.now + seconds;  // when the straight stretch is over
             return StepStatus::Running;
           }
@@ -421,7 +441,7 @@ Step Leg(std::string target, LegOptions options) {
                             " away after " + std::to_string(s->tries) + " tries");
             return StepStatus::Failed;
           }
-          s->phase = Phase::Retry;
+          s->phase = LegPhase::Retry;
           s->since = c.now;
         }
         return StepStatus::Running;
