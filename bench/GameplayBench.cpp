@@ -69,18 +69,24 @@ BENCHMARK(BM_LoadGameplayScene)
     ->ArgName("mode")
     ->Unit(benchmark::kMillisecond);
 
+/// Loads the gameplay scene and lets it settle (static merge, navigation mesh, the opening
+/// objective's fade) with the player walking a tight circle near the start.
+void LoadAndWalkATightCircle(engine::Engine& e) {
+  e.scenes().LoadNow("2_Gameplay");
+  auto& input = kit::touch::VirtualInput::Of(e);
+  const int source = input.NewSource();
+  input.SetAxis(kit::touch::VirtualInput::kVertical, source, 0.3f);
+  input.SetAxis(kit::touch::VirtualInput::kCameraX, source, 10.0f);
+  for (int i = 0; i < 180; ++i) e.Step(1.0 / 60.0);
+}
+
 /// One frame of level `arg` after it has settled (static merge, navigation mesh, the opening
 /// objective's fade), the player walking a tight circle near the start: physics and triggers,
 /// the player's controller, look and aim, the sight rays, the clown, the interface's layout and
 /// draw list; no renderer, as in a headless run.
 void BM_GameplayFrame(benchmark::State& state) {
   auto e = MakeGameEngine(static_cast<int>(state.range(0)));
-  e->scenes().LoadNow("2_Gameplay");
-  auto& input = kit::touch::VirtualInput::Of(*e);
-  const int source = input.NewSource();
-  input.SetAxis(kit::touch::VirtualInput::kVertical, source, 0.3f);
-  input.SetAxis(kit::touch::VirtualInput::kCameraX, source, 10.0f);
-  for (int i = 0; i < 180; ++i) e->Step(1.0 / 60.0);
+  LoadAndWalkATightCircle(*e);
   for (auto _ : state) e->Step(1.0 / 60.0);
   if (e->time().timeScale() != 1.0f) state.SkipWithError("the level ended while measuring");
   state.counters["objects"] = CountObjects(e->activeScene());
@@ -117,12 +123,7 @@ void BM_GameplayFrameDrawn(benchmark::State& state) {
   engine::RenderSystem* renderer = nullptr;
   auto e = MakeDrawnGameEngine(state, static_cast<int>(state.range(0)), &renderer);
   if (!e) return;
-  e->scenes().LoadNow("2_Gameplay");
-  auto& input = kit::touch::VirtualInput::Of(*e);
-  const int source = input.NewSource();
-  input.SetAxis(kit::touch::VirtualInput::kVertical, source, 0.3f);
-  input.SetAxis(kit::touch::VirtualInput::kCameraX, source, 10.0f);
-  for (int i = 0; i < 180; ++i) e->Step(1.0 / 60.0);
+  LoadAndWalkATightCircle(*e);
   renderer->Finish();
   for (auto _ : state) {
     e->Step(1.0 / 60.0);
