@@ -3,12 +3,29 @@
 #include <algorithm>
 #include <cassert>
 
+#if defined(__GLIBC__)
+#include <malloc.h>
+#endif
+
 #include "engine/core/World.h"
 #include "engine/scene/Instantiate.h"
 
 namespace engine {
 
 Engine* Engine::current_ = nullptr;
+
+namespace {
+
+/// Gives the pages of freed memory back to the system. glibc keeps what a scene freed in its
+/// heaps, scattered between live blocks, so without this the resident size of a run only ever
+/// grows from level to level.
+void ReturnFreedMemory() {
+#if defined(__GLIBC__)
+  malloc_trim(0);
+#endif
+}
+
+}  // namespace
 
 Engine::Engine(Services services, Config config)
     : config_(std::move(config)),
@@ -31,6 +48,9 @@ Engine::Engine(Services services, Config config)
   world_ = std::make_unique<World>(*this, scheduler_, log_, trace_);
   scenes_ = std::make_unique<SceneManager>(*world_, assets_, config_.assetDir,
                                            [this](const std::string& message) { Fail(message); });
+  // The old scene's objects go at the load, its sounds with the load's hooks, its font sizes
+  // after the new scene's first frame: the frame after that hands the freed memory back.
+  scenes_->AddLoadedHook([this] { returnMemoryIn_ = 3; });
 }
 
 Engine::~Engine() {
@@ -128,6 +148,7 @@ void Engine::Step(double realDelta) {
   // Every preference written in this frame (and before the first one) in one write.
   prefs_->Flush();
   trace_.Flush();
+  if (returnMemoryIn_ > 0 && --returnMemoryIn_ == 0) ReturnFreedMemory();
 }
 
 // ---- quitting --------------------------------------------------------------------------------

@@ -61,6 +61,8 @@ enum class FramePhase {
 ///  11. deferred destroys, then a pending scene load (destroy old, build new, its creation pass)
 ///  12. the preferences written in the frame reach the disk in one write (PrefStore::Flush; also
 ///      on focus loss and at shutdown)
+///  13. two frames after a scene load, once the modules have let go of what the old scene used,
+///      the memory freed is handed back to the system (where the C library can)
 /// The creation pass (Awake, OnEnable) of a scene runs for the whole scene when it is loaded,
 /// before the first Start of any of its behaviours. An object destroyed from a creation step
 /// gets no further calls but OnDestroy of its components whose Awake ran; its components and
@@ -177,6 +179,7 @@ class Engine {
   bool quitRequested_ = false;
   bool hasFocus_ = true;
   bool shutDown_ = false;
+  int returnMemoryIn_ = 0;  // frames until freed memory is handed back after a scene load
   std::string fatalError_;
 };
 
