@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "engine/audio/AmbientBank.h"
 #include "engine/audio/AudioClip.h"
 #include "engine/audio/SynthKit.h"
 #include "engine/scene/Asset.h"
@@ -752,6 +753,7 @@ const Sound kSounds[] = {
 std::vector<SoundBankEntry> MakeContents() {
   std::vector<SoundBankEntry> v;
   for (const Sound& s : kSounds) v.push_back(s.entry);
+  for (const BankRecipe& s : AmbientSounds()) v.push_back(s.entry);
   return v;
 }
 
@@ -771,22 +773,23 @@ std::span<const SoundBankEntry> SoundBankContents() {
 }
 
 void RegisterSoundBank(AssetRegistry& assets, uint32_t seed) {
-  for (const Sound& s : kSounds) {
-    const uint32_t clipSeed = ClipSeed(seed, s.entry.name);
-    const Recipe make = s.make;
-    const int channels = s.entry.channels;
-    const bool loop = s.entry.loopable;
+  const auto add = [&assets, seed](const SoundBankEntry& entry, Recipe make) {
+    const uint32_t clipSeed = ClipSeed(seed, entry.name);
+    const int channels = entry.channels;
+    const bool loop = entry.loopable;
     assets.Add<AudioClip>(
-        s.entry.name, AudioClip::Procedural(s.entry.name, channels, static_cast<int>(kRate),
-                                            Frames(s.entry.seconds),
-                                            [make, clipSeed, channels, loop](std::span<float> out) {
-                                              Rng rng(clipSeed);
-                                              make(out, rng);
-                                              // One-shots start and end at silence; beds are
-                                              // seamless.
-                                              if (!loop) FadeEnds(out, channels, 0.002f);
-                                            }));
-  }
+        entry.name,
+        AudioClip::Procedural(entry.name, channels, static_cast<int>(kRate), Frames(entry.seconds),
+                              [make, clipSeed, channels, loop](std::span<float> out) {
+                                Rng rng(clipSeed);
+                                make(out, rng);
+                                // One-shots start and end at silence; beds are
+                                // seamless.
+                                if (!loop) FadeEnds(out, channels, 0.002f);
+                              }));
+  };
+  for (const Sound& s : kSounds) add(s.entry, s.make);
+  for (const BankRecipe& s : AmbientSounds()) add(s.entry, s.make);
 }
 
 }  // namespace engine

@@ -1,6 +1,7 @@
 #include "game/gameplay/GameplayComponents.h"
 
 #include "engine/scene/ComponentRegistry.h"
+#include "game/gameplay/DreadSound.h"
 #include "game/gameplay/FadeScript.h"
 #include "game/gameplay/GamePlayScript.h"
 #include "game/gameplay/Game_Controller.h"
@@ -14,6 +15,7 @@ void RegisterGameplayComponents() {
   r.Register<Game_Controller>("Game_Controller");
   r.Register<FadeScript>("FadeScript");
   r.Register<TimeHandler>("TimeHandler");
+  r.Register<DreadSound>("DreadSound");
 }
 
 }  // namespace game
