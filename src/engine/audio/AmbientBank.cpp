@@ -83,8 +83,8 @@ struct Note {
 // raised seventh and a chromatic fall so it sounds sweet and wrong at once.
 constexpr float kWaltzBeat = 60.0f / 90.0f;
 constexpr Note kTune[] = {
-    {76, 0, 1}, {69, 1, 1},  {72, 2, 1},  {71, 3, 1},    {68, 4, 1},  {71, 5, 1},
-    {74, 6, 1}, {77, 7, 1},  {76, 8, 1},  {75, 9, 1.5f}, {72, 10.5f, 0.5f}, {71, 11, 1},
+    {76, 0, 1}, {69, 1, 1}, {72, 2, 1}, {71, 3, 1},    {68, 4, 1},        {71, 5, 1},
+    {74, 6, 1}, {77, 7, 1}, {76, 8, 1}, {75, 9, 1.5f}, {72, 10.5f, 0.5f}, {71, 11, 1},
 };
 // Oom-pah-pah: a bass note on the bar's first beat, the chord on the other two.
 constexpr float kBass[4] = {45, 40, 38, 40};  // A2, E2, D2, E2
@@ -269,7 +269,8 @@ void DreadHeartbeat(std::span<float> out, Rng& rng) {
         beat += Thud(tm - at, 48.0f, 0.08f, rng, dull[2 * b]) +
                 0.7f * Thud(tm - at - 0.3f, 52.0f, 0.065f, rng, dull[2 * b + 1]);
       }
-      const float drone = 0.22f * Sine(66.0f * u) + 0.18f * Sine(67.0f * u) + 0.07f * Sine(93.0f * u);
+      const float drone =
+          0.22f * Sine(66.0f * u) + 0.18f * Sine(67.0f * u) + 0.07f * Sine(93.0f * u);
       buf[i] = Drive(1.1f * beat + drone, 1.2f);
     }
   });
@@ -279,8 +280,8 @@ void DreadHeartbeat(std::span<float> out, Rng& rng) {
 /// The chase's low string ostinato, one step a sixteenth: MIDI pitches, bars 3 and 4 a
 /// semitone higher.
 constexpr float kOstinato[16] = {38, 38, 50, 38, 38, 51, 38, 38, 50, 38, 38, 49, 38, 51, 50, 38};
-constexpr bool kKick[16] = {true, false, false, false, false, false, true,  false,
-                            true, false, false, true,  false, false, true,  false};
+constexpr bool kKick[16] = {true, false, false, false, false, false, true, false,
+                            true, false, false, true,  false, false, true, false};
 
 void ChaseMusic(std::span<float> out, Rng& rng) {
   // Running music, 120 beats a minute, four bars: taiko-like drums, a driving string ostinato
@@ -328,7 +329,8 @@ void ChaseMusic(std::span<float> out, Rng& rng) {
       for (int c = 0; c < 2; ++c) {
         if ((i & 31) == 0) strings[c].Set(500.0f + 1400.0f * pluck, 1.3f);
         const float d = c ? 1.0035f : 0.9965f;
-        const float line = strings[c].Low(0.5f * (Saw(saw[c][0], hz * d) + Saw(saw[c][1], hz * 2.0f * d)));
+        const float line =
+            strings[c].Low(0.5f * (Saw(saw[c][0], hz * d) + Saw(saw[c][1], hz * 2.0f * d)));
         const float high = 0.35f * stab[c].Band(shriek);
         const float dry = 0.9f * pluck * line + high + 0.35f * (c ? 1.0f : 0.6f) * hats;
         buf[2 * i + c] = 1.2f * kick + dry + 0.25f * room[c].Run(dry + 0.3f * kick);

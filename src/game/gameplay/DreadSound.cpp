@@ -86,11 +86,10 @@ void DreadSound::Awake() {
   // The places each level is played in: the street and the kid's house; the lane; the
   // fairground; the yard and the clown house's hall; the clown house and its ring; and last,
   // the house, the ring and the yard.
-  constexpr bool kVisits[8][3] = {{true, true, false},  {true, false, false},
-                                  {true, false, false}, {true, true, false},
-                                  {false, true, true},  {false, true, true},
-                                  {false, true, true},  {true, true, true}};
-  const bool (&visits)[3] = kVisits[level_ - 1];
+  constexpr bool kVisits[8][3] = {{true, true, false}, {true, false, false}, {true, false, false},
+                                  {true, true, false}, {false, true, true},  {false, true, true},
+                                  {false, true, true}, {true, true, true}};
+  const bool(&visits)[3] = kVisits[level_ - 1];
   for (int p = 0; p < 3; ++p) {
     beds_[p].source = MakeSource(kBedNames[p], kBedClips[p], true, visits[p]);
   }
@@ -169,8 +168,8 @@ void DreadSound::UpdateHeartbeat(const glm::vec3& player, bool over, float dt) {
     tracedQuarter_ = quarter;
     engine::Trace& t = engine().trace();
     if (t.enabled()) {
-      t.Write("sound_level", {{"path", heartbeat_.source->gameObject().path()},
-                              {"level", quarter / 4.0}});
+      t.Write("sound_level",
+              {{"path", heartbeat_.source->gameObject().path()}, {"level", quarter / 4.0}});
     }
   }
 }
@@ -180,8 +179,8 @@ void DreadSound::UpdateChase(bool over, float dt) {
   const GameManager& gm = GameManager::Instance();
   const engine::GameObject* clown = Game_Controller::Static->clown.get();
   // From the escape trigger until the catch begins or the gate takes the clown away.
-  const bool chasing = !over && gm.isPlayerEscaped && !gm.gameover && !gm.win && clown &&
-                       clown->activeInHierarchy();
+  const bool chasing =
+      !over && gm.isPlayerEscaped && !gm.gameover && !gm.win && clown && clown->activeInHierarchy();
   Fade(chase_, chasing ? 1.0f : 0.0f, kChaseUp, kChaseDown, gm.isMusic ? chaseVolume : 0.0f, dt);
 }
 
@@ -193,8 +192,8 @@ void DreadSound::UpdateNoises(Place place, const glm::vec3& player, bool over) {
   const char* name = kNoises[rng_.Range(0, 3)];
   const float angle = rng_.Range(0.0f, 6.2831853f);
   const float distance = rng_.Range(5.0f, 9.0f);
-  const glm::vec3 at =
-      player + glm::vec3(std::cos(angle) * distance, rng_.Range(0.0f, 1.5f), std::sin(angle) * distance);
+  const glm::vec3 at = player + glm::vec3(std::cos(angle) * distance, rng_.Range(0.0f, 1.5f),
+                                          std::sin(angle) * distance);
   noise_->transform().SetPosition(at);
   noise_->clip = {name, engine().assets().Find<engine::AudioClip>(name)};
   noise_->volume = noiseVolume;

@@ -84,8 +84,8 @@ TEST_F(DreadSoundTest, TheHeartbeatRisesAsTheClownComesNearAndFallsAsItGoes) {
   ASSERT_EQ(rising, (std::vector<double>{0.25, 0.5, 0.75, 1.0}));
   EXPECT_TRUE(Heartbeat().isPlaying());
   EXPECT_EQ(Sounds(kHeartbeat, "play"), 1);
-  EXPECT_NEAR(Heartbeat().volume, Find("Systems/Dread")->GetComponent<DreadSound>()->heartbeatVolume,
-              1e-4f);
+  EXPECT_NEAR(Heartbeat().volume,
+              Find("Systems/Dread")->GetComponent<DreadSound>()->heartbeatVolume, 1e-4f);
 
   // Half way back the level settles in between; gone beyond 12 m, it falls to nothing and the
   // heartbeat stops.
