@@ -35,8 +35,9 @@ std::vector<double> Times(const RunResult& r, const std::string& path,
 }
 
 std::string Level(int level, int seed) {
-  return "--pref Level=" + std::to_string(level) + " --pref levelConditions=" +
-         std::to_string(level) + " --seed " + std::to_string(seed) + " --scene 2_Gameplay ";
+  return "--pref Level=" + std::to_string(level) +
+         " --pref levelConditions=" + std::to_string(level) + " --seed " + std::to_string(seed) +
+         " --scene 2_Gameplay ";
 }
 
 TEST_F(HeadlessRun, EachLevelStartsWithTheBedOfThePlaceThePlayerWakesIn) {

@@ -133,7 +133,7 @@ float FairOrgan(float tm) {
 void NightOutside(std::span<float> out, Rng& rng) {
   // Night wind in gusts with a thin whistle, and far off, carried on it, the fair's organ
   // playing its waltz out of tune: loudest in the lulls, when the wind lets it through.
-  const float period = static_cast<float>(out.size() / 2) / kRate;
+  const float period = static_cast<float>(out.size()) / 2.0f / kRate;
   MakeLoop(out, 2, [&](std::span<float> buf, int total) {
     Svf wind[2], whistle[2];
     OnePole rumble[2], far[2];
@@ -176,7 +176,7 @@ void NightOutside(std::span<float> out, Rng& rng) {
 void HouseCreaks(std::span<float> out, Rng& rng) {
   // An old house at night: a low room tone, draught moving in the walls, and the frame
   // settling — two creaks and two ticks of wood, each from its own side, in a small room.
-  const float period = static_cast<float>(out.size() / 2) / kRate;
+  const float period = static_cast<float>(out.size()) / 2.0f / kRate;
   MakeLoop(out, 2, [&](std::span<float> buf, int total) {
     std::vector<float> wood(static_cast<size_t>(total), 0.0f);
     const float low[3] = {380.0f, 820.0f, 1340.0f};
@@ -220,7 +220,7 @@ void HouseCreaks(std::span<float> out, Rng& rng) {
 void RingHum(std::span<float> out, Rng& rng) {
   // The ring's lamps and wiring: mains hum whose two sides beat once a loop, the buzz of an
   // old ballast flickering, and far under it a tritone held by nothing that plays.
-  const float period = static_cast<float>(out.size() / 2) / kRate;
+  const float period = static_cast<float>(out.size()) / 2.0f / kRate;
   MakeLoop(out, 2, [&](std::span<float> buf, int total) {
     // Every frequency makes whole cycles in the loop, so the hum repeats exactly.
     const float base[2] = {50.0f, 50.0f + 1.0f / period};
@@ -257,8 +257,11 @@ void DreadHeartbeat(std::span<float> out, Rng& rng) {
   // loop, with a tritone above: two beats to a loop of 1.6 s.
   const float period = static_cast<float>(out.size()) / kRate;
   MakeLoop(out, 1, [&](std::span<float> buf, int total) {
-    OnePole dull[4];  // one for each thud: "lub" and "dub" of each of the two beats
-    for (auto& d : dull) d.Set(160.0f);
+    OnePole lub[2], dub[2];  // one filter for each thud of each of the two beats
+    for (int b = 0; b < 2; ++b) {
+      lub[b].Set(160.0f);
+      dub[b].Set(160.0f);
+    }
     for (int i = 0; i < total; ++i) {
       const float t = i / kRate;
       const float tm = InLoop(t, period);
@@ -266,8 +269,8 @@ void DreadHeartbeat(std::span<float> out, Rng& rng) {
       float beat = 0.0f;
       for (int b = 0; b < 2; ++b) {
         const float at = b * period * 0.5f;
-        beat += Thud(tm - at, 48.0f, 0.08f, rng, dull[2 * b]) +
-                0.7f * Thud(tm - at - 0.3f, 52.0f, 0.065f, rng, dull[2 * b + 1]);
+        beat += Thud(tm - at, 48.0f, 0.08f, rng, lub[b]) +
+                0.7f * Thud(tm - at - 0.3f, 52.0f, 0.065f, rng, dub[b]);
       }
       const float drone =
           0.22f * Sine(66.0f * u) + 0.18f * Sine(67.0f * u) + 0.07f * Sine(93.0f * u);
@@ -287,7 +290,7 @@ void ChaseMusic(std::span<float> out, Rng& rng) {
   // Running music, 120 beats a minute, four bars: taiko-like drums, a driving string ostinato
   // in D with the flat second and the tritone, ticking hats, and a shrill stab of strings at
   // the top of bars 1 and 3. Every note starts from its own onset, so the loop repeats exactly.
-  const float period = static_cast<float>(out.size() / 2) / kRate;
+  const float period = static_cast<float>(out.size()) / 2.0f / kRate;
   constexpr float kStep = 0.125f;
   MakeLoop(out, 2, [&](std::span<float> buf, int total) {
     OnePole dull;

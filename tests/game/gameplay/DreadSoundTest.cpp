@@ -144,5 +144,40 @@ TEST_F(DreadSoundTest, EachPlaceHasItsBedAndTheBedsCrossOverWhenThePlayerMoves) 
   }
 }
 
+/// Level 8 as stored: the chase's music against the switches.
+class DreadChaseTest : public gametest::LevelScene {
+ protected:
+  void SetUp() override { LoadLevel(8); }
+  engine::AudioSource& Source(const std::string& layer) {
+    return *Find("Systems/Dread/" + layer)->GetComponent<engine::AudioSource>();
+  }
+};
+
+TEST_F(DreadChaseTest, TheChaseMusicIsMusicAndEndsWithTheChaseWhileTheBedsAreSound) {
+  GameManager& gm = GameManager::Instance();
+  StepSeconds(1.0);
+  EXPECT_FALSE(Source("ChaseMusic").isPlaying()) << "no chase before the escape";
+  gm.isPlayerEscaped = true;  // what the escape trigger sets
+  StepSeconds(0.5);
+  engine::AudioSource& chase = Source("ChaseMusic");
+  ASSERT_TRUE(chase.isPlaying());
+  EXPECT_FLOAT_EQ(chase.volume, Find("Systems/Dread")->GetComponent<DreadSound>()->chaseVolume);
+  // Music plays through the listener pause at the music switch's volume; the beds are effects,
+  // held by the pause (sound off, the pause menu).
+  EXPECT_TRUE(chase.ignoreListenerPause);
+  for (const char* bed : {"RingBed", "HouseBed", "OutsideBed", "Heartbeat", "HouseNoise"}) {
+    EXPECT_FALSE(Source(bed).ignoreListenerPause) << bed;
+  }
+  gm.isMusic = false;
+  Step();
+  EXPECT_TRUE(chase.isPlaying());
+  EXPECT_EQ(chase.volume, 0.0f) << "music off: played at 0, like the level's background sound";
+  gm.isMusic = true;
+  // The catch begins: the chase is over and its music fades out within a second.
+  gm.gameover = true;
+  StepSeconds(1.0);
+  EXPECT_FALSE(chase.isPlaying());
+}
+
 }  // namespace
 }  // namespace game
