@@ -6,6 +6,7 @@
 #include <glm/glm.hpp>
 #include <gtest/gtest.h>
 
+#include "engine/audio/AudioClip.h"
 #include "engine/audio/AudioSource.h"
 #include "engine/core/GameObject.h"
 #include "engine/nav/NavMeshAgent.h"
@@ -141,6 +142,50 @@ TEST_F(DreadSoundTest, EachPlaceHasItsBedAndTheBedsCrossOverWhenThePlayerMoves) 
     StepSeconds(2.5);
     EXPECT_EQ(Sounds(m.stops, "stop"), 1) << "and is gone within the crossover";
     EXPECT_TRUE(Find(m.starts)->GetComponent<engine::AudioSource>()->isPlaying());
+  }
+}
+
+/// The loudness of a clip: its RMS over all of it and over its loudest 50 ms.
+struct Loudness {
+  double whole = 0.0;
+  double loudest = 0.0;
+};
+Loudness Measure(const engine::AudioClip& clip) {
+  const engine::AudioClip::Pcm& pcm = *clip.pcm();
+  const size_t window = static_cast<size_t>(0.05 * clip.frequency()) * clip.channels();
+  Loudness l;
+  double all = 0.0;
+  for (size_t start = 0; start + window <= pcm.size(); start += window) {
+    double sum = 0.0;
+    for (size_t i = start; i < start + window; ++i) sum += static_cast<double>(pcm[i]) * pcm[i];
+    all += sum;
+    l.loudest = std::max(l.loudest, std::sqrt(sum / window) / engine::AudioClip::kFullScale);
+  }
+  l.whole = std::sqrt(all / pcm.size()) / engine::AudioClip::kFullScale;
+  return l;
+}
+
+TEST_F(DreadSoundTest, EveryLayerSitsUnderTheGamesOwnSounds) {
+  // At its full volume no layer is as loud as the level's background sound is at its own (1),
+  // nor its loudest moment as loud as the notice's, the quietest sting at its peak.
+  const DreadSound& dread = *Find("Systems/Dread")->GetComponent<DreadSound>();
+  const auto clip = [&](const char* name) { return e_->assets().Find<engine::AudioClip>(name); };
+  const Loudness background = Measure(*clip("GameplaySound"));
+  const Loudness notice = Measure(*clip("clownNotice"));
+  struct Layer {
+    const char* clip;
+    float volume;
+  };
+  const Layer layers[] = {
+      {"NightOutside", dread.outsideVolume}, {"HouseCreaks", dread.houseVolume},
+      {"RingHum", dread.ringVolume},         {"DreadHeartbeat", dread.heartbeatVolume},
+      {"ChaseMusic", dread.chaseVolume},     {"HouseThump", dread.noiseVolume},
+      {"HouseCreak", dread.noiseVolume},     {"FarDoor", dread.noiseVolume}};
+  for (const Layer& l : layers) {
+    SCOPED_TRACE(l.clip);
+    const Loudness heard = Measure(*clip(l.clip));
+    EXPECT_LT(heard.whole * l.volume, background.whole);
+    EXPECT_LT(heard.loudest * l.volume, notice.loudest);
   }
 }
 
