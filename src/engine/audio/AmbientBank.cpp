@@ -166,7 +166,8 @@ void NightOutside(std::span<float> out, Rng& rng) {
         const float air = 0.55f * gust * wind[c].Band(n) + 0.8f * rumble[c].Low(rng.Bipolar()) +
                           0.09f * gust * gust * whistle[c].Band(n);
         const float music = far[c].Low(organ);
-        buf[2 * i + c] = air + carried * (0.1f * music + 0.45f * hall[c].Run(music));
+        // About 6 dB under the wind overall: heard, not listened to.
+        buf[2 * i + c] = air + carried * (0.015f * music + 0.07f * hall[c].Run(music));
       }
     }
   });

@@ -40,9 +40,12 @@ TEST(AmbientBankTest, LoopsTurnOverWithoutAKink) {
     const int ch = r.entry.channels;
     const long frames = static_cast<long>(pcm.size()) / ch;
     const auto at = [&](long i, int c) {
-      return static_cast<double>(pcm[static_cast<size_t>(((i % frames) + frames) % frames) * ch + c]);
+      return static_cast<double>(
+          pcm[static_cast<size_t>(((i % frames) + frames) % frames) * ch + c]);
     };
-    const auto kink = [&](long i, int c) { return std::abs(at(i + 1, c) - 2.0 * at(i, c) + at(i - 1, c)); };
+    const auto kink = [&](long i, int c) {
+      return std::abs(at(i + 1, c) - 2.0 * at(i, c) + at(i - 1, c));
+    };
     std::vector<double> inside;
     for (int c = 0; c < ch; ++c) {
       for (long i = 1; i + 1 < frames; ++i) inside.push_back(kink(i, c));
