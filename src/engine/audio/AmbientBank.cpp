@@ -63,7 +63,8 @@ void AddCreak(std::span<float> mono, Rng& rng, float start, float length, float 
 /// a falling sine and a dull burst of noise through `dull`. Silent before it begins; the burst
 /// is shaped before the filter, so the filter rings out by itself and never jumps.
 float Thud(float t, float hz, float tau, Rng& rng, OnePole& dull) {
-  if (t < 0.0f) return dull.Low(0.0f);
+  // Before it and once it has died away (below -85 dB) only the filter runs on.
+  if (t < 0.0f || t > 10.0f * tau + 0.3f) return dull.Low(0.0f);
   // Phase of a pitch that starts 60 % higher and settles to `hz` with a 30 ms time constant.
   const float phase = hz * t + 0.6f * hz * 0.03f * (1.0f - std::exp(-t / 0.03f));
   return Sine(phase) * Perc(t, 0.003f, tau) +
