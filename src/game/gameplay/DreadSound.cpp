@@ -33,7 +33,7 @@ constexpr float kBedFade = 0.5f;
 constexpr float kBeatUp = 1.5f;
 constexpr float kBeatDown = 0.6f;
 constexpr float kBeatCut = 4.0f;
-constexpr float kChaseUp = 4.0f;
+constexpr float kChaseUp = 1.5f;
 constexpr float kChaseDown = 1.5f;
 
 // The house's noises: one every 8 to 20 s of game time (the first within 4 to 10 s), 5 to 9 m
