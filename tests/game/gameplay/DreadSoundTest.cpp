@@ -203,7 +203,9 @@ TEST_F(DreadChaseTest, TheChaseMusicIsMusicAndEndsWithTheChaseWhileTheBedsAreSou
   StepSeconds(1.0);
   EXPECT_FALSE(Source("ChaseMusic").isPlaying()) << "no chase before the escape";
   gm.isPlayerEscaped = true;  // what the escape trigger sets
-  StepSeconds(0.5);
+  Step();
+  EXPECT_TRUE(Source("ChaseMusic").isPlaying()) << "from the chase's first frame";
+  StepSeconds(1.0);  // swelled in
   engine::AudioSource& chase = Source("ChaseMusic");
   ASSERT_TRUE(chase.isPlaying());
   EXPECT_FLOAT_EQ(chase.volume, Find("Systems/Dread")->GetComponent<DreadSound>()->chaseVolume);
