@@ -71,6 +71,13 @@ float Thud(float t, float hz, float tau, Rng& rng, OnePole& dull) {
          1.5f * dull.Low(rng.Bipolar() * Perc(t, 0.002f, 0.05f));
 }
 
+/// The body of a knock `t` seconds after it: a resonance at `hz`, struck and dying at `tau`.
+/// It gives a low thud the overtones a phone's small speaker can play.
+float Knock(float t, float hz, float tau) {
+  if (t < 0.0f || t > 10.0f * tau) return 0.0f;
+  return Sine(hz * t) * Perc(t, 0.002f, tau);
+}
+
 // ---- the fair organ --------------------------------------------------------------------------
 
 /// One note of the fair's tune: MIDI pitch, start and length in beats.
@@ -226,7 +233,7 @@ void RingHum(std::span<float> out, Rng& rng) {
   MakeLoop(out, 2, [&](std::span<float> buf, int total) {
     // Every frequency makes whole cycles in the loop, so the hum repeats exactly.
     const float base[2] = {50.0f, 50.0f + 1.0f / period};
-    const float partial[5] = {0.5f, 0.35f, 0.22f, 0.12f, 0.06f};
+    const float partial[5] = {0.45f, 0.4f, 0.3f, 0.2f, 0.12f};  // rich: heard on small speakers
     Svf buzz[2], air[2];
     for (int c = 0; c < 2; ++c) {
       buzz[c].Set(2400.0f + 300.0f * c, 2.0f);
@@ -271,12 +278,16 @@ void DreadHeartbeat(std::span<float> out, Rng& rng) {
       float beat = 0.0f;
       for (int b = 0; b < 2; ++b) {
         const float at = b * period * 0.5f;
-        beat += Thud(tm - at, 48.0f, 0.08f, rng, lub[b]) +
-                0.7f * Thud(tm - at - 0.3f, 52.0f, 0.065f, rng, dub[b]);
+        const float t0 = tm - at;
+        beat += Thud(t0, 48.0f, 0.08f, rng, lub[b]) + 0.7f * Knock(t0, 140.0f, 0.035f) +
+                0.7f * Thud(t0 - 0.3f, 52.0f, 0.065f, rng, dub[b]) +
+                0.5f * Knock(t0 - 0.3f, 170.0f, 0.03f);
       }
-      const float drone =
-          0.22f * Sine(66.0f * u) + 0.18f * Sine(67.0f * u) + 0.07f * Sine(93.0f * u);
-      buf[i] = Drive(1.1f * beat + drone, 1.2f);
+      // The drone's octaves above carry it on small speakers, which play little under 150 Hz.
+      const float drone = 0.22f * Sine(66.0f * u) + 0.18f * Sine(67.0f * u) +
+                          0.07f * Sine(93.0f * u) + 0.06f * Sine(132.0f * u) +
+                          0.035f * Sine(265.0f * u);
+      buf[i] = Drive(1.1f * beat + drone, 2.0f);
     }
   });
   Normalize(out, 0.9f);
@@ -355,8 +366,9 @@ void HouseThump(std::span<float> out, Rng& rng) {
   Reverb room(0.8f, 0.5f);
   for (size_t i = 0; i < out.size(); ++i) {
     const float t = i / kRate;
-    const float x = Thud(t - 0.02f, 44.0f, 0.14f, rng, dull[0]) +
-                    0.45f * Thud(t - 0.4f, 58.0f, 0.09f, rng, dull[1]);
+    const float x =
+        Thud(t - 0.02f, 44.0f, 0.14f, rng, dull[0]) + 0.35f * Knock(t - 0.02f, 190.0f, 0.05f) +
+        0.45f * Thud(t - 0.4f, 58.0f, 0.09f, rng, dull[1]) + 0.25f * Knock(t - 0.4f, 240.0f, 0.04f);
     const float y = wall.Low(x);
     out[i] = y + 0.5f * room.Run(y);
   }

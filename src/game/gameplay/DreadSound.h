@@ -41,7 +41,7 @@ class DreadSound final : public engine::Behaviour {
   float outsideVolume = 0.4f;
   float houseVolume = 0.35f;
   float ringVolume = 0.3f;
-  float heartbeatVolume = 0.4f;
+  float heartbeatVolume = 0.35f;
   float noiseVolume = 0.7f;
   float chaseVolume = 0.6f;
 
