@@ -26,7 +26,7 @@ void BM_SoundBankRegister(benchmark::State& state) {
 BENCHMARK(BM_SoundBankRegister)->Unit(benchmark::kMicrosecond);
 
 /// Synthesising the whole bank, as if every clip were played once (target: < 150 ms for the
-/// 27 clips of the game's cues and scenes; the eight layers of dread add about 135 ms, each
+/// 27 clips of the game's cues and scenes; the nine layers of dread add about 140 ms, each
 /// measured by BM_DreadLayerSynthesise).
 void BM_SoundBankSynthesiseAll(benchmark::State& state) {
   for (auto _ : state) {

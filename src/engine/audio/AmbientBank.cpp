@@ -261,10 +261,18 @@ void RingHum(std::span<float> out, Rng& rng) {
 
 // ---- the clown's nearness and the chase ------------------------------------------------------
 
-void DreadHeartbeat(std::span<float> out, Rng& rng) {
-  // A heartbeat at 75 a minute, "lub-dub", over a low drone whose two tones beat once a
-  // loop, with a tritone above: two beats to a loop of 1.6 s.
+/// A heartbeat, "lub-dub" with the "dub" `dubAfter` seconds behind, two beats to the loop (so
+/// the loop's length sets the pace), over a low drone whose two tones beat once a loop with a
+/// tritone above. Every tone makes whole cycles in the loop, so it repeats exactly. `peak` is
+/// its loudest sample.
+void Heartbeat(std::span<float> out, Rng& rng, float dubAfter, float peak) {
   const float period = static_cast<float>(out.size()) / kRate;
+  // The drone (Hz, loudness); its octaves above carry it on small speakers, which play little
+  // under 150 Hz. The second tone sits one cycle a loop above the first.
+  const float droneHz[5] = {41.25f, 41.25f + 1.0f / period, 58.1f, 82.5f, 165.6f};
+  const float droneGain[5] = {0.22f, 0.18f, 0.07f, 0.06f, 0.035f};
+  float cycles[5];
+  for (int k = 0; k < 5; ++k) cycles[k] = std::round(droneHz[k] * period);
   MakeLoop(out, 1, [&](std::span<float> buf, int total) {
     OnePole lub[2], dub[2];  // one filter for each thud of each of the two beats
     for (int b = 0; b < 2; ++b) {
@@ -277,20 +285,27 @@ void DreadHeartbeat(std::span<float> out, Rng& rng) {
       const float u = tm / period;
       float beat = 0.0f;
       for (int b = 0; b < 2; ++b) {
-        const float at = b * period * 0.5f;
-        const float t0 = tm - at;
+        const float t0 = tm - b * period * 0.5f;
         beat += Thud(t0, 48.0f, 0.08f, rng, lub[b]) + 0.7f * Knock(t0, 140.0f, 0.035f) +
-                0.7f * Thud(t0 - 0.3f, 52.0f, 0.065f, rng, dub[b]) +
-                0.5f * Knock(t0 - 0.3f, 170.0f, 0.03f);
+                0.7f * Thud(t0 - dubAfter, 52.0f, 0.065f, rng, dub[b]) +
+                0.5f * Knock(t0 - dubAfter, 170.0f, 0.03f);
       }
-      // The drone's octaves above carry it on small speakers, which play little under 150 Hz.
-      const float drone = 0.22f * Sine(66.0f * u) + 0.18f * Sine(67.0f * u) +
-                          0.07f * Sine(93.0f * u) + 0.06f * Sine(132.0f * u) +
-                          0.035f * Sine(265.0f * u);
+      float drone = 0.0f;
+      for (int k = 0; k < 5; ++k) drone += droneGain[k] * Sine(cycles[k] * u);
       buf[i] = Drive(1.1f * beat + drone, 2.0f);
     }
   });
-  Normalize(out, 0.9f);
+  Normalize(out, peak);
+}
+
+void DreadHeartbeat(std::span<float> out, Rng& rng) {
+  Heartbeat(out, rng, 0.3f, 0.9f);  // 75 a minute: 1.6 s for two beats
+}
+
+void DreadHeartbeatFast(std::span<float> out, Rng& rng) {
+  // Racing, 120 a minute: 1 s for two beats. Denser, so a little lower at its peak: as loud as
+  // the calm one on the whole, which it takes over from.
+  Heartbeat(out, rng, 0.2f, 0.78f);
 }
 
 /// The chase's low string ostinato, one step a sixteenth: MIDI pitches, bars 3 and 4 a
@@ -409,6 +424,7 @@ const BankRecipe kAmbient[] = {
     {{"HouseCreaks", 6.0f, 2, true}, HouseCreaks},
     {{"RingHum", 6.0f, 2, true}, RingHum},
     {{"DreadHeartbeat", 1.6f, 1, true}, DreadHeartbeat},
+    {{"DreadHeartbeatFast", 1.0f, 1, true}, DreadHeartbeatFast},
     {{"ChaseMusic", 8.0f, 2, true}, ChaseMusic},
     {{"HouseThump", 1.4f, 1, false}, HouseThump},
     {{"HouseCreak", 1.8f, 1, false}, HouseCreak},

@@ -18,7 +18,8 @@ struct BankRecipe {
 /// with the rest: the places' beds (`NightOutside`: wind and a far, out-of-tune fair organ;
 /// `HouseCreaks`: an old house settling; `RingHum`: the ring's lamps and mains), the house's
 /// random noises (`HouseThump`, `HouseCreak`, `FarDoor`), the clown's nearness
-/// (`DreadHeartbeat`: a heartbeat over a low, beating drone) and the chase (`ChaseMusic`). The
+/// (`DreadHeartbeat`: a heartbeat over a low, beating drone; `DreadHeartbeatFast`: the same,
+/// racing) and the chase (`ChaseMusic`). The
 /// beds, the heartbeat and the chase loop without a seam.
 std::span<const BankRecipe> AmbientSounds();
 

@@ -33,6 +33,9 @@ constexpr float kBedFade = 0.5f;
 constexpr float kBeatUp = 1.5f;
 constexpr float kBeatDown = 0.6f;
 constexpr float kBeatCut = 4.0f;
+// The heart races from level 0.6 (the clown some 7 m away) and has given way wholly at 0.9 (5 m).
+constexpr float kRaceFrom = 0.6f;
+constexpr float kRaceFull = 0.9f;
 constexpr float kChaseUp = 1.5f;
 constexpr float kChaseDown = 1.5f;
 
@@ -94,6 +97,7 @@ void DreadSound::Awake() {
     beds_[p].source = MakeSource(kBedNames[p], kBedClips[p], true, visits[p]);
   }
   heartbeat_.source = MakeSource("Heartbeat", "DreadHeartbeat", true, true);
+  racing_ = MakeSource("HeartbeatRacing", "DreadHeartbeatFast", true, true);
   if (level_ == 8) {
     chase_.source = MakeSource("ChaseMusic", "ChaseMusic", true, true);
     if (chase_.source) chase_.source->ignoreListenerPause = true;  // music, like the level's bed
@@ -112,14 +116,21 @@ void DreadSound::Awake() {
   }
 }
 
+void DreadSound::Approach(float& level, float target, float up, float down, float dt) {
+  if (level < target) level = std::min(target, level + up * dt);
+  if (level > target) level = std::max(target, level - down * dt);
+}
+
+void DreadSound::Sound(engine::AudioSource* source, float level, float volume) {
+  if (!source) return;
+  source->volume = level * volume;
+  if (level > 0.0f && !source->isPlaying()) source->Play();
+  if (level <= 0.0f && source->isPlaying()) source->Stop();
+}
+
 void DreadSound::Fade(Layer& layer, float target, float up, float down, float volume, float dt) {
-  if (!layer.source) return;
-  if (layer.level < target) layer.level = std::min(target, layer.level + up * dt);
-  if (layer.level > target) layer.level = std::max(target, layer.level - down * dt);
-  engine::AudioSource& s = *layer.source;
-  s.volume = layer.level * volume;
-  if (layer.level > 0.0f && !s.isPlaying()) s.Play();
-  if (layer.level <= 0.0f && s.isPlaying()) s.Stop();
+  Approach(layer.level, target, up, down, dt);
+  Sound(layer.source, layer.level, volume);
 }
 
 bool DreadSound::LevelOver() {
@@ -162,7 +173,12 @@ void DreadSound::UpdateHeartbeat(const glm::vec3& player, bool over, float dt) {
   if (!over && unseen && clown && clown->activeInHierarchy()) {
     target = Nearness(glm::length(clown->transform().position() - player));
   }
-  Fade(heartbeat_, target, kBeatUp, unseen ? kBeatDown : kBeatCut, heartbeatVolume, dt);
+  Approach(heartbeat_.level, target, kBeatUp, unseen ? kBeatDown : kBeatCut, dt);
+  // Near enough, the calm heartbeat gives way to the racing one.
+  const float race =
+      std::clamp((heartbeat_.level - kRaceFrom) / (kRaceFull - kRaceFrom), 0.0f, 1.0f);
+  Sound(heartbeat_.source, heartbeat_.level * (1.0f - race), heartbeatVolume);
+  Sound(racing_, heartbeat_.level * race, heartbeatVolume);
   const int quarter = static_cast<int>(std::lround(heartbeat_.level * 4.0f));
   if (quarter != tracedQuarter_) {
     tracedQuarter_ = quarter;

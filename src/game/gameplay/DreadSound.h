@@ -15,10 +15,11 @@ namespace game {
 
 /// The sound that carries the fear between the game's own cues, under them: each place's bed
 /// (wind and a far fair organ outside, a settling house inside, the hum of the ring), the
-/// house's random noises, a heartbeat that rises as the clown comes near before it has seen the
-/// player, and the chase music of the last level's escape. It makes its own sources as children
-/// of its object and drives their volumes every frame; each source writes its `sound` play and
-/// stop lines, and the heartbeat's level is traced as `sound_level` {path, level} in quarters.
+/// house's random noises, a heartbeat that rises (and races, nearest) as the clown comes near
+/// before it has seen the player, and the chase music of the last level's escape. It makes its own
+/// sources as children of its object and drives their volumes every frame; each source writes its
+/// `sound` play and stop lines, and the heartbeat's level is traced as `sound_level` {path, level}
+/// in quarters.
 ///
 /// Switches: the beds, the noises and the heartbeat are effects, heard through the listener
 /// (silent while it is paused: sound off, the pause menu); the chase music is music, played
@@ -59,8 +60,12 @@ class DreadSound final : public engine::Behaviour {
   /// A child object `name` with a source of `clip` at volume 0; null without the clip. With
   /// `prepare` the clip's samples are asked for at once.
   engine::AudioSource* MakeSource(const char* name, const char* clip, bool loop, bool prepare);
-  /// Moves `layer` toward `target` (rising at `up`, falling at `down` per second), sets its
-  /// volume to level × `volume`, starts it above 0 and stops it at 0.
+  /// Moves `level` toward `target`, rising at `up` and falling at `down` per second.
+  static void Approach(float& level, float target, float up, float down, float dt);
+  /// Sets `source`'s volume to `level` × `volume`, starting it while the level is above 0 (at
+  /// any volume, 0 included: the music switch) and stopping it at 0 (null: nothing).
+  static void Sound(engine::AudioSource* source, float level, float volume);
+  /// Approach, then Sound.
   static void Fade(Layer& layer, float target, float up, float down, float volume, float dt);
   /// The level is over once its background sound has played and been stopped.
   bool LevelOver();
@@ -69,8 +74,9 @@ class DreadSound final : public engine::Behaviour {
   void UpdateChase(bool over, float dt);
   void UpdateNoises(Place place, const glm::vec3& player, bool over);
 
-  Layer beds_[3];  // by Place
-  Layer heartbeat_;
+  Layer beds_[3];    // by Place
+  Layer heartbeat_;  // the calm heartbeat; its level is the clown's nearness, faded
+  engine::Ref<engine::AudioSource> racing_;  // the racing heartbeat, in for the calm one when near
   Layer chase_;
   engine::Ref<engine::AudioSource> noise_;
   int level_ = 1;

@@ -67,6 +67,9 @@ class DreadSoundTest : public gametest::LevelScene {
   engine::AudioSource& Heartbeat() {
     return *Find(kHeartbeat)->GetComponent<engine::AudioSource>();
   }
+  engine::AudioSource& Racing() {
+    return *Find("Systems/Dread/HeartbeatRacing")->GetComponent<engine::AudioSource>();
+  }
 
   glm::vec3 player_{};
 };
@@ -83,21 +86,26 @@ TEST_F(DreadSoundTest, TheHeartbeatRisesAsTheClownComesNearAndFallsAsItGoes) {
   StepSeconds(1.0);
   const std::vector<double> rising = Levels();
   ASSERT_EQ(rising, (std::vector<double>{0.25, 0.5, 0.75, 1.0}));
-  EXPECT_TRUE(Heartbeat().isPlaying());
-  EXPECT_EQ(Sounds(kHeartbeat, "play"), 1);
-  EXPECT_NEAR(Heartbeat().volume,
-              Find("Systems/Dread")->GetComponent<DreadSound>()->heartbeatVolume, 1e-4f);
+  // Within a few metres the calm heartbeat has given way to the racing one, at full volume.
+  const float full = Find("Systems/Dread")->GetComponent<DreadSound>()->heartbeatVolume;
+  EXPECT_TRUE(Racing().isPlaying());
+  EXPECT_NEAR(Racing().volume, full, 1e-4f);
+  EXPECT_FALSE(Heartbeat().isPlaying());
+  EXPECT_EQ(Sounds(kHeartbeat, "play"), 1) << "the calm one came first";
 
-  // Half way back the level settles in between; gone beyond 12 m, it falls to nothing and the
-  // heartbeat stops.
+  // Half way back the level settles in between, the calm heart alone at half volume; gone
+  // beyond 12 m, it falls to nothing and both stop.
   WalkClown(2.0f, 7.5f);
   StepSeconds(2.0);
   EXPECT_EQ(Levels().back(), 0.5) << "7.5 m is half way between 12 m and 3 m";
+  EXPECT_TRUE(Heartbeat().isPlaying());
+  EXPECT_NEAR(Heartbeat().volume, 0.5f * full, 0.01f);
+  EXPECT_FALSE(Racing().isPlaying());
   WalkClown(7.5f, 16.0f);
   StepSeconds(2.5);
   EXPECT_EQ(Levels().back(), 0.0);
   EXPECT_FALSE(Heartbeat().isPlaying());
-  EXPECT_EQ(Sounds(kHeartbeat, "stop"), 1);
+  EXPECT_FALSE(Racing().isPlaying());
 }
 
 TEST_F(DreadSoundTest, TheHeartbeatGivesWayAtOnceWhenTheClownHasSeenThePlayer) {
@@ -108,6 +116,7 @@ TEST_F(DreadSoundTest, TheHeartbeatGivesWayAtOnceWhenTheClownHasSeenThePlayer) {
   StepSeconds(0.3);
   EXPECT_EQ(Levels().back(), 0.0) << "the notice speaks for itself";
   EXPECT_FALSE(Heartbeat().isPlaying());
+  EXPECT_FALSE(Racing().isPlaying());
   WalkClown(4.0f, 2.0f);
   EXPECT_EQ(Levels().back(), 0.0) << "nearer, but seen: no heartbeat";
 }
@@ -176,11 +185,15 @@ TEST_F(DreadSoundTest, EveryLayerSitsUnderTheGamesOwnSounds) {
     const char* clip;
     float volume;
   };
-  const Layer layers[] = {
-      {"NightOutside", dread.outsideVolume}, {"HouseCreaks", dread.houseVolume},
-      {"RingHum", dread.ringVolume},         {"DreadHeartbeat", dread.heartbeatVolume},
-      {"ChaseMusic", dread.chaseVolume},     {"HouseThump", dread.noiseVolume},
-      {"HouseCreak", dread.noiseVolume},     {"FarDoor", dread.noiseVolume}};
+  const Layer layers[] = {{"NightOutside", dread.outsideVolume},
+                          {"HouseCreaks", dread.houseVolume},
+                          {"RingHum", dread.ringVolume},
+                          {"DreadHeartbeat", dread.heartbeatVolume},
+                          {"DreadHeartbeatFast", dread.heartbeatVolume},
+                          {"ChaseMusic", dread.chaseVolume},
+                          {"HouseThump", dread.noiseVolume},
+                          {"HouseCreak", dread.noiseVolume},
+                          {"FarDoor", dread.noiseVolume}};
   for (const Layer& l : layers) {
     SCOPED_TRACE(l.clip);
     const Loudness heard = Measure(*clip(l.clip));
@@ -212,7 +225,8 @@ TEST_F(DreadChaseTest, TheChaseMusicIsMusicAndEndsWithTheChaseWhileTheBedsAreSou
   // Music plays through the listener pause at the music switch's volume; the beds are effects,
   // held by the pause (sound off, the pause menu).
   EXPECT_TRUE(chase.ignoreListenerPause);
-  for (const char* bed : {"RingBed", "HouseBed", "OutsideBed", "Heartbeat", "HouseNoise"}) {
+  for (const char* bed :
+       {"RingBed", "HouseBed", "OutsideBed", "Heartbeat", "HeartbeatRacing", "HouseNoise"}) {
     EXPECT_FALSE(Source(bed).ignoreListenerPause) << bed;
   }
   gm.isMusic = false;
