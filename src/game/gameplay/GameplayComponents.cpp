@@ -4,6 +4,7 @@
 #include "game/gameplay/FadeScript.h"
 #include "game/gameplay/GamePlayScript.h"
 #include "game/gameplay/Game_Controller.h"
+#include "game/gameplay/SoundCaptions.h"
 #include "game/gameplay/TimeHandler.h"
 
 namespace game {
@@ -14,6 +15,7 @@ void RegisterGameplayComponents() {
   r.Register<Game_Controller>("Game_Controller");
   r.Register<FadeScript>("FadeScript");
   r.Register<TimeHandler>("TimeHandler");
+  r.Register<SoundCaptions>("SoundCaptions");
 }
 
 }  // namespace game
