@@ -75,13 +75,16 @@ void NetworkCore::Draw() {
   if (!engine || !engine->Singleton<engine::UiModule>().installed()) return;
   std::erase_if(drawables, [](const std::weak_ptr<AdObject>& w) { return w.expired(); });
   AdStandIns shown;
+  // Banners sit inside the screen's safe area, clear of a notch, as on a phone.
+  const glm::vec4 safe = engine->screen().safeArea;
   for (const auto& weak : drawables) {
     glm::vec4 rect;
     if (auto ad = weak.lock();
-        ad && ad->ScreenRect(engine->screen().width, engine->screen().height, &rect)) {
-      shown.banners.push_back(rect);
+        ad && ad->ScreenRect(static_cast<int>(safe.z), static_cast<int>(safe.w), &rect)) {
+      shown.banners.push_back(rect + glm::vec4(safe.x, safe.y, safe.x, safe.y));
     }
   }
+  bannerRects = shown.banners;
   if (fullScreenOnScreen > 0) shown.fullScreenFormat = fullScreenFormat;
   standInWords = shown.Draw(*engine);
 }

@@ -32,6 +32,8 @@ struct NetworkCore {
   std::string fullScreenFormat;
   /// The words the stand-ins drew in the latest frame (see AdStandIns::Draw).
   std::vector<std::string> standInWords;
+  /// Where the banners were drawn in the latest frame, screen pixels (x0, y0, x1, y1), y up.
+  std::vector<glm::vec4> bannerRects;
   uint64_t nextSeq = 1;
   uint64_t initTicket = 0;  // the latest Initialize call; earlier pending completions drop out
   struct Pending {
@@ -82,6 +84,9 @@ class AdNetwork {
   int fullScreenOnScreen() const { return core_->fullScreenOnScreen; }
   /// The words the stand-ins drew in the latest frame, in drawing order; empty when none.
   const std::vector<std::string>& standInWords() const { return core_->standInWords; }
+  /// Where the banners on screen were drawn in the latest frame: screen pixels (x0, y0, x1,
+  /// y1, y up), inside the screen's safe area.
+  const std::vector<glm::vec4>& bannerRects() const { return core_->bannerRects; }
   /// Events waiting for delivery.
   size_t pendingEvents() const { return core_->pending.size(); }
 
