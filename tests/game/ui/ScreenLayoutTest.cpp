@@ -276,9 +276,17 @@ class ScreenLayout : public ::testing::Test {
     return false;
   }
 
-  void ExpectClear(const Shape& s, const std::string& state) {
+  /// No overlaps and nothing outside the safe area; `shown` are paths (parts of paths) that
+  /// must be on screen in this state, so the check looks at the state it names.
+  void ExpectClear(const Shape& s, const std::string& state, std::vector<std::string> shown = {}) {
     const std::vector<Piece> pieces = Pieces();
     EXPECT_GT(pieces.size(), 2u) << state << ": nothing laid out";
+    for (const std::string& what : shown) {
+      EXPECT_TRUE(
+          std::any_of(pieces.begin(), pieces.end(),
+                      [&](const Piece& p) { return p.path.find(what) != std::string::npos; }))
+          << s.name << ", " << state << ": " << what << " is not on screen";
+    }
     const glm::vec4 safe = e->screen().safeArea;
     const glm::vec4 safeBox(safe.x, safe.y, safe.x + safe.z, safe.y + safe.w);
     for (const std::string& f : Faults(pieces))
@@ -302,28 +310,28 @@ class ScreenLayout : public ::testing::Test {
 };
 
 TEST_F(ScreenLayout, TheMenusKeepEveryElementClearOfTheOthers) {
+  const struct {
+    const char* name;
+    const char* scene;
+    int policy;  // "Policy": 0 opens the policy panel, and no banner shows before it is accepted
+    bool settings;
+    std::vector<std::string> shown;
+  } states[] = {
+      {"main menu, privacy policy", "0_MainMenu", 0, false, {"Policy/Window", "BtnPlay"}},
+      {"main menu", "0_MainMenu", 1, false, {"Logo/Title", "BtnExit", "ad banner"}},
+      {"main menu, settings", "0_MainMenu", 1, true, {"Setting/Window", "ad banner"}},
+      {"level selection", "1_LevelSelection", 1, false, {"Level8", "ad banner"}},
+  };
   for (const Shape& s : kShapes) {
-    for (int which = 0; which < 4; ++which) {
+    for (const auto& state : states) {
       Start(s);
-      std::string state;
-      if (which < 3) {
-        _PlayerPrefs::SetPolicy(which == 0 ? 0 : 1);
-        e->scenes().LoadNow("0_MainMenu");
-        Step(2.5);
-        if (which > 0) TopBanner();
-        state = which == 0 ? "main menu, privacy policy" : "main menu";
-        if (which == 2) {
-          e->Find("Menu")->GetComponent<MainMenu>()->BtnSetting();
-          state = "main menu, settings";
-        }
-      } else {
-        e->scenes().LoadNow("1_LevelSelection");
-        Step(1.5);
-        TopBanner();
-        state = "level selection";
-      }
+      _PlayerPrefs::SetPolicy(state.policy);
+      e->scenes().LoadNow(state.scene);
+      Step(2.5);  // the logo has tilted
+      if (state.policy == 1) TopBanner();
+      if (state.settings) e->Find("Menu")->GetComponent<MainMenu>()->BtnSetting();
       Step(1.2);
-      ExpectClear(s, state);
+      ExpectClear(s, state.name, state.shown);
     }
   }
 }
@@ -335,7 +343,11 @@ TEST_F(ScreenLayout, TheGameplayScreensKeepEveryElementClearOfTheOthers) {
       Level(level);
       TopBanner();
       Step(1.2);
-      ExpectClear(s, "level " + std::to_string(level) + ", play");
+      ExpectClear(s, "level " + std::to_string(level) + ", play",
+                  // Level 1 opens on its cut scene, the controls and the pause button hidden.
+                  level == 1
+                      ? std::vector<std::string>{"ad banner"}
+                      : std::vector<std::string>{"BtnPause", "Objective/HintText", "ad banner"});
     }
     Start(s);
     Level(7);
@@ -346,22 +358,25 @@ TEST_F(ScreenLayout, TheGameplayScreensKeepEveryElementClearOfTheOthers) {
     keypad->Show();
     TopBanner();
     Step(1.2);
-    ExpectClear(s, "level 7, keypad open");
+    ExpectClear(s, "level 7, keypad open", {"Key5", "Objective/HintText", "ad banner"});
 
     const struct {
       const char* name;
       int level;
       std::function<void(GamePlayScript&)> act;
+      const char* shown;
     } panels[] = {
-        {"level complete", 3, [](GamePlayScript& g) { g.LevelWin(); }},
+        {"level complete", 3, [](GamePlayScript& g) { g.LevelWin(); }, "LevelCompletePanel/Window"},
         {"rate-us", 3,
          [](GamePlayScript& g) {
            GameManager::Instance().CountForRateUs = 2;
            g.LevelWin();
-         }},
-        {"final panel with ad", 8, [](GamePlayScript& g) { g.LevelWin(); }},
-        {"level failed", 5, [](GamePlayScript& g) { g.LevelFail(); }},
-        {"pause", 4, [](GamePlayScript& g) { g.BtnPause(); }},
+         },
+         "RateUsPanel/Window/BtnRateUs"},
+        {"final panel with ad", 8, [](GamePlayScript& g) { g.LevelWin(); },
+         "FinalLevelCompletePanel/Window"},
+        {"level failed", 5, [](GamePlayScript& g) { g.LevelFail(); }, "LevelFailedPanel/Window"},
+        {"pause", 4, [](GamePlayScript& g) { g.BtnPause(); }, "PausePanel/Window"},
     };
     for (const auto& p : panels) {
       Start(s);
@@ -370,7 +385,7 @@ TEST_F(ScreenLayout, TheGameplayScreensKeepEveryElementClearOfTheOthers) {
       p.act(gps());
       BoxBanner();
       Step(2.0);
-      ExpectClear(s, p.name);
+      ExpectClear(s, p.name, {p.shown, "ad banner"});
     }
   }
 }
