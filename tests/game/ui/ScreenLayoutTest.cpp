@@ -297,6 +297,13 @@ class ScreenLayout : public ::testing::Test {
     }
   }
 
+  /// The captions as full as they get (three lines), where the sound cues would put them.
+  void ShowCaptions() {
+    test::FindPath(*e, "UI/GameplayCanvas/Captions")
+        ->GetComponent<engine::Text>()
+        ->SetText("[footsteps nearby]\n[the clown sees you!]\n[keypad: code accepted]");
+  }
+
   GamePlayScript& gps() { return *GamePlayScript::Static; }
   void Level(int level) {
     _PlayerPrefs::SetCurrentLevelNumber(level);
@@ -343,6 +350,7 @@ TEST_F(ScreenLayout, TheGameplayScreensKeepEveryElementClearOfTheOthers) {
       Level(level);
       TopBanner();
       Step(1.2);
+      ShowCaptions();
       ExpectClear(s, "level " + std::to_string(level) + ", play",
                   // Level 1 opens on its cut scene, the controls and the pause button hidden.
                   level == 1
@@ -356,9 +364,10 @@ TEST_F(ScreenLayout, TheGameplayScreensKeepEveryElementClearOfTheOthers) {
     auto* keypad = pad->GetComponent<kit::fps::CodePanel>();
     ASSERT_NE(keypad, nullptr);
     keypad->Show();
+    ShowCaptions();
     TopBanner();
     Step(1.2);
-    ExpectClear(s, "level 7, keypad open", {"Key5", "Objective/HintText", "ad banner"});
+    ExpectClear(s, "level 7, keypad open", {"Key5", "Objective/HintText", "Captions", "ad banner"});
 
     const struct {
       const char* name;
