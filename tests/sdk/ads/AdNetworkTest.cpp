@@ -287,6 +287,25 @@ bool DrawsColour(engine::Engine& e, const glm::vec4& colour) {
   return false;
 }
 
+TEST(AdStandInTest, BannersSitInsideTheSafeAreaClearOfANotch) {
+  auto e = test::MakeEngine();
+  engine::InstallUi(*e);
+  e->screen().safeAreaInsets = {88, 21, 44, 0};  // left, bottom, right, top
+  e->screen().Resize(1280, 720);
+  AdNetwork& net = AdNetwork::Of(*e);
+  auto strip = BannerView::Create(net, "b", AdSize::SmartBanner, AdPosition::Top);
+  auto box = BannerView::Create(net, "m", AdSize::MediumRectangle, AdPosition::BottomLeft);
+  for (auto* b : {strip.get(), box.get()}) {
+    b->LoadAd(AdRequest::Builder().Build());
+    b->Show();
+  }
+  test::StepFrames(*e, 70);
+  ASSERT_EQ(net.bannerRects().size(), 2u);
+  EXPECT_EQ(net.bannerRects()[0], glm::vec4(88, 670, 1236, 720))
+      << "the strip across the safe width";
+  EXPECT_EQ(net.bannerRects()[1], glm::vec4(88, 21, 388, 271)) << "the box in the safe corner";
+}
+
 struct StandInCase {
   const char* what;
   bool banner;       // a top strip on screen
