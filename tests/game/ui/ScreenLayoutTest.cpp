@@ -136,6 +136,11 @@ const Stacking kAllowed[] = {
      "the rate-us prompt replaces the level-complete panel, which stays active beneath it"},
 };
 
+/// Pieces that stay apart even when one is a modal over a dimming: what the modal is about.
+const std::pair<const char*, const char*> kApart[] = {
+    {"Keypad", "Objective"},  // the objective tells what the code is for
+};
+
 class ScreenLayout : public ::testing::Test {
  protected:
   void Start(const Shape& s) {
@@ -226,6 +231,9 @@ class ScreenLayout : public ::testing::Test {
     return "";
   }
 
+  static bool Has(const std::string& s, const char* part) {
+    return s.find(part) != std::string::npos;
+  }
   static bool StartsWith(const std::string& s, const char* prefix) {
     return s.rfind(prefix, 0) == 0;
   }
@@ -247,7 +255,11 @@ class ScreenLayout : public ::testing::Test {
         // wholly or they stay apart.
         const Piece& lower = a.order < b.order ? a : b;
         const Piece& upper = a.order < b.order ? b : a;
-        if (lower.backdrop < 0 && upper.backdrop > lower.order) continue;
+        const bool apart = std::any_of(std::begin(kApart), std::end(kApart), [&](const auto& k) {
+          return (Has(a.path, k.first) && Has(b.path, k.second)) ||
+                 (Has(a.path, k.second) && Has(b.path, k.first));
+        });
+        if (!apart && lower.backdrop < 0 && upper.backdrop > lower.order) continue;
         if (Allowed(pieces, a, b) || Allowed(pieces, b, a)) continue;
         std::ostringstream line;
         line << a.path << " [" << a.rect.x << "," << a.rect.y << "," << a.rect.z << "," << a.rect.w
