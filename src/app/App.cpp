@@ -9,6 +9,7 @@
 #include <fstream>
 #include <limits>
 #include <random>
+#include <tuple>
 
 #include <fcntl.h>
 #include <nlohmann/json.hpp>
@@ -359,8 +360,9 @@ int Session::Impl::Start() {
 
   if (o.headless && !o.screenshots.empty()) {
     // Screenshots of a headless run come from a hidden GL context that needs no display.
-    platform =
-        engine::Platform::CreateOffscreen(engine::WindowOptions{.gles = o.gles}, e.log(), &error);
+    engine::WindowOptions w{.gles = o.gles};
+    if (o.size) std::tie(w.width, w.height) = *o.size;
+    platform = engine::Platform::CreateOffscreen(w, e.log(), &error);
     if (!platform) return Fail(error + " (--screenshot with --headless needs Mesa's EGL)", 1);
   } else if (o.headless) {
     platform = engine::Platform::CreateHeadless();
@@ -369,6 +371,7 @@ int Session::Impl::Start() {
     w.appId = GREASEPAINT_APP_ID;
     w.gles = o.gles;
     w.fullscreen = o.fullscreen;
+    if (o.size) std::tie(w.width, w.height) = *o.size;
     platform = engine::Platform::CreateWindowed(w, e.log(), &error);
     if (!platform) return Fail(error + " (run with --headless where there is no display)", 1);
   }
@@ -381,11 +384,19 @@ int Session::Impl::Start() {
     engine::AudioMixer::Of(e).OpenDevice();
     engine::LogSdlDrivers(e.log());
   }
+  if (o.safeArea) {
+    const auto& a = *o.safeArea;
+    e.screen().safeAreaInsets = {a[0], a[1], a[2], a[3]};
+  }
   if (!platform->contextDescription().empty()) {
     renderer = engine::RenderSystem::Install(e, &error);
     if (!renderer) return Fail(error, 1);
     renderer->WarmUp();
     e.screen().Resize(platform->width(), platform->height());
+  } else {
+    const auto [width, height] =
+        o.size.value_or(std::make_pair(e.screen().width, e.screen().height));
+    e.screen().Resize(width, height);
   }
   for (const std::string& line : early) e.log().Warning(line);
   early.clear();

@@ -1,7 +1,9 @@
 #include "app/CommandLine.h"
 
+#include <algorithm>
 #include <charconv>
 #include <cmath>
+#include <cstdio>
 #include <cstring>
 
 namespace app {
@@ -58,6 +60,8 @@ const char* UsageText() {
          "  --screenshot FILE --at S   PNG of the frame shown at real time S (repeatable)\n"
          "  --gles                 OpenGL ES 3.0 instead of OpenGL 3.3 core\n"
          "  --fullscreen           start fullscreen (F11 toggles)\n"
+         "  --size WxH             window (or headless screen) size in pixels, e.g. 960x720\n"
+         "  --safe-area L,B,R,T    safe-area insets in pixels (an emulated notch)\n"
          "  --assets DIR           the game's assets folder\n"
          "  --version              the game's version and the build's revision\n"
          "  --help                 this text\n";
@@ -169,6 +173,29 @@ bool ParseCommandLine(int argc, const char* const* argv, Options& out, std::stri
         return false;
       }
       out.screenshots.push_back(std::move(s));
+    } else if (opt == "--size") {
+      std::string v;
+      if (!value(v)) return false;
+      int w = 0, h = 0;
+      char x = 0, rest = 0;
+      if (std::sscanf(v.c_str(), "%d%c%d%c", &w, &x, &h, &rest) != 3 || x != 'x' || w < 64 ||
+          h < 64 || w > 8192 || h > 8192) {
+        error = "--size needs WIDTHxHEIGHT from 64 to 8192 pixels, got '" + v + "'";
+        return false;
+      }
+      out.size = std::make_pair(w, h);
+    } else if (opt == "--safe-area") {
+      std::string v;
+      if (!value(v)) return false;
+      std::array<float, 4> in{};
+      char rest = 0;
+      if (std::sscanf(v.c_str(), "%f,%f,%f,%f%c", &in[0], &in[1], &in[2], &in[3], &rest) != 4 ||
+          *std::min_element(in.begin(), in.end()) < 0 ||
+          *std::max_element(in.begin(), in.end()) > 1000) {
+        error = "--safe-area needs LEFT,BOTTOM,RIGHT,TOP pixels from 0 to 1000, got '" + v + "'";
+        return false;
+      }
+      out.safeArea = in;
     } else if (opt == "--at") {
       error = "--at belongs after --screenshot FILE";
       return false;

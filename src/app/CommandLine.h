@@ -1,5 +1,6 @@
 #pragma once
 
+#include <array>
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -37,6 +38,10 @@ struct Options {
   std::vector<Screenshot> screenshots;
   bool gles = false;
   bool fullscreen = false;
+  /// --size WxH: the window's (or the headless screen's) size in pixels; unset: 1280x720.
+  std::optional<std::pair<int, int>> size;
+  /// --safe-area L,B,R,T: the screen's safe-area insets in pixels (an emulated notch).
+  std::optional<std::array<float, 4>> safeArea;
   std::string assetDir;
   bool help = false;
   bool version = false;

@@ -44,7 +44,11 @@ TEST(CommandLine, ReadsEveryOptionOfTheQaInterface) {
                      "--screenshot",
                      "a.png",
                      "--at",
-                     "1.5"},
+                     "1.5",
+                     "--size",
+                     "960x720",
+                     "--safe-area",
+                     "60,20,0,4.5"},
                     o, error))
       << error;
   EXPECT_TRUE(o.headless);
@@ -61,6 +65,8 @@ TEST(CommandLine, ReadsEveryOptionOfTheQaInterface) {
   EXPECT_EQ(o.ads, "nofill");
   ASSERT_EQ(o.screenshots.size(), 1u);
   EXPECT_DOUBLE_EQ(o.screenshots[0].at, 1.5);
+  EXPECT_EQ(o.size, std::make_pair(960, 720));
+  EXPECT_EQ(o.safeArea, (std::array<float, 4>{60.0f, 20.0f, 0.0f, 4.5f}));
 }
 
 TEST(CommandLine, RejectsBadOptionsWithAReasonNamingTheOption) {
@@ -83,6 +89,11 @@ TEST(CommandLine, RejectsBadOptionsWithAReasonNamingTheOption) {
       {{"--ads", "always"}, "--ads"},
       {{"--screenshot", "a.png"}, "--at"},
       {{"--at", "3"}, "--at"},
+      {{"--size", "960"}, "--size"},
+      {{"--size", "960x720x3"}, "--size"},
+      {{"--size", "10x10"}, "--size"},
+      {{"--safe-area", "1,2,3"}, "--safe-area"},
+      {{"--safe-area", "1,2,3,-4"}, "--safe-area"},
   };
   for (const auto& [args, needle] : cases) {
     app::Options o;

@@ -163,7 +163,7 @@ TEST_F(HeadlessRun, TheTestRoomsPlayerTakesTheKeyOpensTheLockedDoorAndTheKeypads
   route.Do(0.5, R"("do": "aim", "target": "StoreDoor")")
       .Walk("StoreDoor", 0.2)
       .Use("StoreDoor", 0.3)
-      .When(prompt("Locked"))
+      .When({{"ev", "haptic"}, {"type", "Failure"}})  // the prompt said "Locked" before the try
       .Walk("Drawer", 0.5)
       .Use("Drawer", 0.3)
       .When(prompt("Close"))  // the drawer slides open
@@ -214,11 +214,11 @@ TEST_F(HeadlessRun, TheTestRoomsPlayerTakesTheKeyOpensTheLockedDoorAndTheKeypads
     return story.size();
   };
   size_t i = 0;
-  i = at("Open", i);            // the store-room door, before the key
-  i = at("haptic Failure", i);  // the room turns the lock into the failure haptic,
-  i = at("Locked", i);          // and the prompt says why
+  i = at("Locked", i);          // the store-room door says so before the key,
+  i = at("haptic Failure", i);  // and the room turns a try into the failure haptic
   i = at("Pick up Key", i);     // the drawer has been opened
   i = at("Key", i);             // carried
+  i = at("Unlock", i);          // back at the door, the key shows what it does there
   i = at("door used: StoreDoor", i);
   i = at("Use keypad", i);
   i = at("4 7 2 1", i);
@@ -434,7 +434,8 @@ TEST_F(HeadlessRun, LevelOneIsWonThroughTheWindowTheKeyAndTheBedroomDoor) {
     ADD_FAILURE() << "no prompt '" << what << "' after " << from;
     return prompts.size();
   };
-  at("Close", at("Open", at("Pick up Key", at("Close", at("Open", 0)))));
+  // The bedroom door, locked until then, offers "Unlock" with its key.
+  at("Close", at("Unlock", at("Pick up Key", at("Close", at("Open", 0)))));
   EXPECT_LT(r.Expect("text", "value", "Key"),
             r.Expect("sound", "path", "Levels/Level1/BedroomDoor"));
 

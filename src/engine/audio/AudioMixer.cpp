@@ -292,6 +292,22 @@ size_t AudioMixer::voiceCount() const {
   return voices_.size();
 }
 
+int AudioMixer::AddPlayObserver(PlayObserver observer) {
+  playObservers_.emplace_back(nextObserver_, std::move(observer));
+  return nextObserver_++;
+}
+
+void AudioMixer::RemovePlayObserver(int token) {
+  std::erase_if(playObservers_, [token](const auto& o) { return o.first == token; });
+}
+
+void AudioMixer::NotifyPlay(const AudioSource& source) {
+  if (playObservers_.empty()) return;
+  // A copy: an observer may add or remove observers while it runs.
+  const std::vector<std::pair<int, PlayObserver>> observers = playObservers_;
+  for (const auto& [token, observer] : observers) observer(source);
+}
+
 AudioMixer::Voice* AudioMixer::FindLocked(uint32_t id) {
   for (Voice& v : voices_) {
     if (v.id == id) return &v;

@@ -1,10 +1,12 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <mutex>
 #include <span>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace engine {
@@ -88,6 +90,16 @@ class AudioMixer {
   /// The engine calls it after every scene load; returns how many clips were let go.
   size_t ReleaseUnusedClips();
 
+  /// Observers of what starts playing: each is called on the main thread from
+  /// AudioSource::Play, once the voice has started, with the source (its clip, place, volume).
+  /// For the game's captions, which must only name sounds that were played. Returns a token for
+  /// RemovePlayObserver; an observer may remove itself while it is called.
+  using PlayObserver = std::function<void(const AudioSource&)>;
+  int AddPlayObserver(PlayObserver observer);
+  void RemovePlayObserver(int token);
+  /// Tells the observers that `source` started playing (AudioSource::Play calls it).
+  void NotifyPlay(const AudioSource& source);
+
   // Voices, for AudioSource. A voice starts at the clip's beginning; a zero id is "no voice".
   uint32_t StartVoice(AudioSource& owner, std::shared_ptr<const AudioClip> clip,
                       const VoiceSettings& settings);
@@ -129,6 +141,8 @@ class AudioMixer {
   bool listenerPaused_ = false;    // written under the lock
   std::vector<Binding> bindings_;  // main thread only
   std::vector<AudioListener*> listeners_;
+  std::vector<std::pair<int, PlayObserver>> playObservers_;  // main thread only
+  int nextObserver_ = 1;
   uint32_t nextId_ = 1;
   std::unique_ptr<ClipMaker> maker_;  // on a device, in builds with threads; destroyed first
 };

@@ -72,6 +72,7 @@ void AudioSource::Play() {
   paused_ = false;
   voice_ = mixer_->StartVoice(*this, clip.ptr, CurrentSettings());
   TraceSound("play");
+  mixer_->NotifyPlay(*this);
 }
 
 void AudioSource::Stop() {

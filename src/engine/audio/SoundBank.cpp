@@ -362,6 +362,30 @@ void Click(std::span<float> out, Rng& rng) {
   Normalize(out, 0.7f);
 }
 
+void DoorLocked(std::span<float> out, Rng& rng) {
+  // A handle tried on a locked door: three knocks of a latch against its keeper, each a short
+  // metallic clack (two inharmonic partials on a noise tick) over the thump of the leaf.
+  const float hits[3] = {0.0f, 0.11f, 0.2f};
+  Phase a, b, thump;
+  OnePole hp;
+  hp.Set(1800.0f);
+  for (size_t i = 0; i < out.size(); ++i) {
+    const float t = i / kRate;
+    float v = 0.0f;
+    for (int h = 0; h < 3; ++h) {
+      if (t < hits[h]) continue;
+      const float u = t - hits[h];
+      const float gain = h == 1 ? 0.7f : 1.0f;
+      v += gain *
+           (0.45f * ExpDecay(u, 0.002f) * hp.High(rng.Bipolar()) +
+            0.35f * ExpDecay(u, 0.03f) * (Sine(a.Step(1480.0f)) + 0.6f * Sine(b.Step(2310.0f))) +
+            0.5f * ExpDecay(u, 0.02f) * Sine(thump.Step(110.0f)));
+    }
+    out[i] = v;
+  }
+  Normalize(out, 0.8f);
+}
+
 void MenuMusic(std::span<float> out, Rng& /*rng*/) {
   // An eerie music box in A minor (the G sharp of the harmonic minor), slightly worn and out of
   // tune, with low bass tines each bar. Notes are added around the loop, so the tails of the
@@ -734,6 +758,7 @@ const Sound kSounds[] = {
     {{"MenuMusic", 9.6f, 1, true}, MenuMusic},
     {{"LevelAmbience", 8.0f, 2, true}, LevelAmbience},
     {{"DoorCreak", 1.6f, 1, false}, DoorCreak},
+    {{"DoorLocked", 0.5f, 1, false}, DoorLocked},
     {{"Footstep", 0.3f, 1, false}, Footstep1},
     {{"Footstep1", 0.3f, 1, false}, Footstep1},
     {{"Footstep2", 0.3f, 1, false}, Footstep2},

@@ -149,12 +149,45 @@ void UiLayout::LayOutCanvas(Engine& engine, Canvas& canvas, UiCanvasFrame& f) {
   }
   canvas.scaleFactor_ = f.scale;
   Ctx ctx{f.canvasRect, 1.0f, true, true};
-  VisitNode(t, parts, ctx, f);
+  if (!f.worldSpace && parts.safeArea && parts.safeArea->enabled() && screen_.x > 0 &&
+      screen_.y > 0) {
+    const glm::vec4 insets(safeArea_.x, safeArea_.y, screen_.x - safeArea_.x - safeArea_.z,
+                           screen_.y - safeArea_.y - safeArea_.w);
+    ctx.safeInsets = glm::max(insets, glm::vec4(0.0f)) / f.scale;
+  }
+  ctx.parentFull = true;
+  ctx.fullRect = f.canvasRect;
+  VisitNode(t, parts, ctx, f, true);
 }
 
-void UiLayout::VisitNode(Transform& t, const Parts& p, const Ctx& ctx, UiCanvasFrame& f) {
+namespace {
+
+/// Whether a rectangle laid out in a whole-canvas parent spans all of it as well.
+/// (Within a hundredth of a unit: a panel a tween has moved and put back keeps the rounding.)
+bool SpansParent(const RectTransform& r) {
+  const auto zero = [](const glm::vec2& v) {
+    return glm::all(glm::lessThan(glm::abs(v), glm::vec2(0.01f)));
+  };
+  return zero(r.anchorMin) && zero(r.anchorMax - glm::vec2(1.0f)) && zero(r.sizeDelta) &&
+         zero(r.anchoredPosition);
+}
+
+glm::vec4 Inset(const glm::vec4& rect, const glm::vec4& insets) {
+  return {rect.x + insets.x, rect.y + insets.y, rect.z - insets.x - insets.z,
+          rect.w - insets.y - insets.w};
+}
+
+}  // namespace
+
+void UiLayout::VisitNode(Transform& t, const Parts& p, const Ctx& ctx, UiCanvasFrame& f,
+                         bool full) {
   Ctx inner = ctx;
   inner.parentRect = p.rect ? p.rect->rect() : f.canvasRect;
+  inner.parentFull = full;
+  inner.fullRect = inner.parentRect;
+  if (full && ctx.safeInsets != glm::vec4(0.0f)) {
+    inner.parentRect = Inset(inner.parentRect, ctx.safeInsets);
+  }
   if (p.group && p.group->enabled()) {
     inner.alpha *= p.group->appliedAlpha();
     inner.blocks = inner.blocks && p.group->blocksRaycasts;
@@ -164,7 +197,7 @@ void UiLayout::VisitNode(Transform& t, const Parts& p, const Ctx& ctx, UiCanvasF
   if (p.graphic && p.graphic->enabled()) {
     UiElement e;
     e.graphic = p.graphic;
-    e.rect = inner.parentRect;
+    e.rect = inner.fullRect;  // its own rectangle, not the one its children are laid out in
     e.alpha = inner.alpha;
     e.blocksRaycasts = inner.blocks;
     glm::mat4 m = t.localToWorldMatrix();
@@ -193,9 +226,15 @@ void UiLayout::VisitChildren(Transform& t, const Ctx& ctx, UiCanvasFrame& f) {
         p.rect->anchoredPosition = glm::vec2(0.0f);
       }
       if (p.slider && p.slider->enabled()) p.slider->UpdateVisuals();
-      p.rect->Layout(ctx.parentRect);
+      // A SafeArea child's anchors are fractions of the whole screen: it is laid out in the
+      // whole parent, not in one already narrowed to the safe area.
+      // A rectangle spanning a whole-canvas parent covers the whole canvas too (a backdrop).
+      const bool ownSafeArea = p.safeArea && p.safeArea->enabled() && !f.worldSpace;
+      const bool whole = ctx.parentFull && (ownSafeArea || SpansParent(*p.rect));
+      p.rect->Layout(whole ? ctx.fullRect : ctx.parentRect);
     }
-    VisitNode(*child, p, ctx, f);
+    const bool full = ctx.parentFull && (!p.rect || SpansParent(*p.rect));
+    VisitNode(*child, p, ctx, f, full);
   }
 }
 

@@ -39,7 +39,10 @@ struct UiCanvasFrame {
 };
 
 /// The layout pass: places every RectTransform under the shown root canvases, applies safe
-/// areas, slider and button visuals, and records the graphics in drawing order (parents before
+/// areas (a SafeArea on a child fits it to the safe area; a SafeArea on a screen-space canvas
+/// itself lays out the children of every whole-canvas rectangle inside the safe area, while
+/// those whole-canvas rectangles, backdrops and fades, still cover the screen), slider and
+/// button visuals, and records the graphics in drawing order (parents before
 /// children, siblings in order). Build turns the records into the UI draw list.
 class UiLayout {
  public:
@@ -68,11 +71,20 @@ class UiLayout {
     float alpha;
     bool blocks;
     bool interactable;
+    /// Under a canvas with its own SafeArea: the screen's insets in canvas units (left,
+    /// bottom, right, top), applied to the children of every rectangle that spans the whole
+    /// canvas; all zero otherwise.
+    glm::vec4 safeInsets{0.0f};
+    /// parentRect spans the whole canvas (before the insets); `fullRect` is it un-inset.
+    bool parentFull = false;
+    glm::vec4 fullRect{0.0f};
   };
   Role RoleOf(const Component& c);
   void Scan(const GameObject& go, Parts& out);
   void LayOutCanvas(Engine& engine, Canvas& canvas, UiCanvasFrame& frame);
-  void VisitNode(Transform& t, const Parts& parts, const Ctx& ctx, UiCanvasFrame& frame);
+  /// `full`: the node's rectangle spans the whole canvas (the canvas itself, or a chain of
+  /// rectangles each spanning its parent).
+  void VisitNode(Transform& t, const Parts& parts, const Ctx& ctx, UiCanvasFrame& frame, bool full);
   void VisitChildren(Transform& t, const Ctx& ctx, UiCanvasFrame& frame);
 
   struct RoleEntry {

@@ -219,6 +219,9 @@ void TSIconAds::OnEnable() {
   if (showingAd) return;
   if (auto* image = gameObject().GetComponent<engine::Image>()) image->SetEnabled(false);
   if (auto* button = gameObject().GetComponent<engine::Button>()) button->SetEnabled(false);
+  // The caption under the slot waits for its icon too: a "MORE GAMES" under an empty place
+  // reads as a broken screen. ShowAdIcon shows it with the icon.
+  if (transform().childCount() > 0) transform().GetChild(0)->gameObject().SetActive(false);
   StartCoroutine(CheckForIconAd());
 }
 

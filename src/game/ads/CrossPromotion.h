@@ -69,7 +69,8 @@ class ServerIconAD final : public engine::Behaviour {  // NOLINT(readability-ide
   void SetPlacement(size_t index, bool active);
 };
 
-/// An icon slot on a button: hidden (its image and button off) until the entry whose id is
+/// An icon slot on a button: hidden (its image and button off, its first child, the caption,
+/// inactive) until the entry whose id is
 /// `indexOfAd` is active and its icon ready, polled once a second; then it shows the icon for
 /// the rest of its life, and a click opens the promoted game.
 class TSIconAds final : public engine::Behaviour {  // NOLINT(readability-identifier-naming)

@@ -5,6 +5,7 @@
 #include "game/gameplay/FadeScript.h"
 #include "game/gameplay/GamePlayScript.h"
 #include "game/gameplay/Game_Controller.h"
+#include "game/gameplay/SoundCaptions.h"
 #include "game/gameplay/TimeHandler.h"
 
 namespace game {
@@ -16,6 +17,7 @@ void RegisterGameplayComponents() {
   r.Register<FadeScript>("FadeScript");
   r.Register<TimeHandler>("TimeHandler");
   r.Register<DreadSound>("DreadSound");
+  r.Register<SoundCaptions>("SoundCaptions");
 }
 
 }  // namespace game

@@ -139,7 +139,12 @@ void L2Script::Hide() {
   if (!hide) {
     hide = true;
     if (engine::GameObject* go = Need(hidePlaceCamera, "hidePlaceCamera")) go->SetActive(true);
-    if (engine::GameObject* go = Need(hideButton, "hideButton")) go->SetActive(false);
+    if (engine::GameObject* go = Need(hideButton, "hideButton")) {
+      go->SetActive(false);
+      // The button comes back after the cut scene as the way out of the hiding place: it says
+      // so, not "Hide" again.
+      if (auto* label = go->GetComponentInChildren<engine::Text>(true)) label->SetText("Leave");
+    }
     if (engine::GameObject* go = Need(interactCollider, "interactCollider")) go->SetActive(false);
     ShowPlayerView(false);
     if (GamePlayScript* gameplay = GamePlayScript::Static.get()) gameplay->FadeOut();

@@ -11,6 +11,7 @@
 #include "engine/ui/CanvasScaler.h"
 #include "engine/ui/Image.h"
 #include "engine/ui/RectTransform.h"
+#include "engine/ui/SafeArea.h"
 #include "engine/ui/Text.h"
 #include "kit/fps/KitHooks.h"
 #include "kit/fps/KitSound.h"
@@ -45,6 +46,8 @@ engine::Text* AddLabel(engine::Engine& e, engine::GameObject& parent, const std:
 
 constexpr glm::vec2 kKeySize{96.0f, 78.0f};
 constexpr float kKeyGap = 12.0f;
+/// How far below the screen's centre the keypad sits (canvas units).
+constexpr float kPanelDrop = -72.0f;
 
 }  // namespace
 
@@ -148,6 +151,7 @@ void CodePanel::BuildKeypad() {
   auto* scaler = root->AddComponent<engine::CanvasScaler>();
   scaler->referenceResolution = {1280.0f, 720.0f};
   scaler->matchWidthOrHeight = 1.0f;
+  root->AddComponent<engine::SafeArea>();  // the keys clear of a notch; the shade still whole
 
   // Takes every touch around the panel, so the controls under the keypad get none.
   engine::GameObject* shade = e.CreateObject("Shade", &root->transform());
@@ -157,7 +161,9 @@ void CodePanel::BuildKeypad() {
   const float width = 3 * kKeySize.x + 4 * kKeyGap;
   const float height = 100.0f + 4 * kKeySize.y + 6 * kKeyGap;
   engine::GameObject* panel = e.CreateObject("Panel", &root->transform());
-  AddRect(*panel, {0.5f, 0.5f}, {0.5f, 0.5f}, {0, 0}, {width, height});
+  // A little below the centre, so the objective panel at the top (which tells what the code
+  // is about) stays readable above the keypad.
+  AddRect(*panel, {0.5f, 0.5f}, {0.5f, 0.5f}, {0, kPanelDrop}, {width, height});
   panel->AddComponent<engine::Image>()->color = {0.12f, 0.12f, 0.13f, 0.96f};
 
   engine::GameObject* display = e.CreateObject("Display", &panel->transform());

@@ -39,7 +39,10 @@ Interactable* InteractionManager::target() const {
 
 std::string InteractionManager::prompt() const {
   if (Interactable* t = target_.get()) return t->Prompt();
-  return held_ ? "Drop" : "";
+  engine::GameObject* held = held_.get();
+  if (!held) return "";
+  const Pickup* item = held->GetComponent<Pickup>();
+  return item ? item->heldPrompt : "Drop";
 }
 
 engine::GameObject* InteractionManager::heldObject() const {

@@ -52,7 +52,8 @@ class InteractionManager final : public engine::Behaviour {
 
   /// What the aim ray found this frame; null when nothing usable is aimed at.
   Interactable* target() const;
-  /// What the HUD shows: the target's prompt, "Drop" when holding with nothing aimed at, or "".
+  /// What the HUD shows: the target's prompt; with nothing aimed at, the held pickup's
+  /// heldPrompt ("Drop" for anything else held), or "".
   std::string prompt() const;
   /// The object in the hand; null when none.
   engine::GameObject* heldObject() const;

@@ -39,6 +39,7 @@ void Pickup::Reflect(engine::Reflector& r) {
   r.Field("displayName", displayName);
   r.Field("holdable", holdable);
   r.Field("pickupSound", pickupSound);
+  r.Field("heldPrompt", heldPrompt);
   r.Field("onPickedUp", onPickedUp);
 }
 

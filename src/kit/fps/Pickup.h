@@ -21,6 +21,10 @@ class Pickup final : public Interactable {
   /// Goes to the hand (and can be dropped again) instead of only into the inventory.
   bool holdable = false;
   std::string pickupSound = "click";
+  /// What the HUD says while this is in the hand and nothing is aimed at (Interact then drops
+  /// it). Empty: nothing, for an item only good for one thing (a key shows its use at its lock,
+  /// not an invitation to drop it).
+  std::string heldPrompt = "Drop";
   /// Runs after the item is in the inventory and the object hidden or held.
   engine::Event onPickedUp;
 

@@ -70,8 +70,12 @@ void SwingDoor::Interact(InteractionManager& by) {
 }
 
 std::string SwingDoor::Prompt() const {
-  if (engine().time().time() < lockedUntil_) return "Locked";
-  return motion_.opensNext() ? "Open" : "Close";
+  if (lockedExternally || engine().time().time() < lockedUntil_) return "Locked";
+  if (!motion_.opensNext()) return "Close";
+  if (keyId.empty()) return "Open";
+  const InteractionManager* hand = InteractionManager::Active(engine());
+  const Inventory* carried = hand ? hand->FindInventory() : nullptr;
+  return carried && carried->HasItem(keyId) ? "Unlock" : "Locked";
 }
 
 void SwingDoor::Reflect(engine::Reflector& r) {

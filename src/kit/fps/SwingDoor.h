@@ -21,9 +21,14 @@ class Inventory;
 /// frame), so an open door lets the player and rays through.
 ///
 /// Locks. `keyId`: the door opens only while the player's Inventory holds that item; trying
-/// without it shows "Locked" for `lockedPromptSeconds` and raises KitHooks::lockedDoorWithoutKey
-/// (an open door can always be closed). `lockedExternally` (set by a code panel or the game):
-/// using the door does nothing but show "Locked" and play `lockedSound`.
+/// without it plays `lockedSound` and raises KitHooks::lockedDoorWithoutKey (an open door can
+/// always be closed). `lockedExternally` (set by a code panel or the game): using the door does
+/// nothing but play `lockedSound`.
+///
+/// Prompt: what using it would do now. "Locked" while it is held from outside, or closed with a
+/// key lock the active InteractionManager's inventory cannot open (and for
+/// `lockedPromptSeconds` after a try that found it locked); "Unlock" when closed with a key lock
+/// and the key is carried; otherwise "Open" or "Close".
 ///
 /// Hooks, when used while neither lock holds it: the door first starts to open or close, then
 /// KitHooks::doorActivated is raised, then, when an outward door was closed or closing (so it
@@ -40,7 +45,7 @@ class SwingDoor final : public Interactable {
   float lockedPromptSeconds = 1.5f;
   std::string creakSound = "DoorCreak";
   /// Played when the door is used while locked; empty: silence.
-  std::string lockedSound;
+  std::string lockedSound = "DoorLocked";
 
   OpenState state() const { return motion_.state(); }
   /// The hinge's current swing from closed, degrees about local y (negative toward +z).

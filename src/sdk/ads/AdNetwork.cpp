@@ -2,12 +2,9 @@
 
 #include <algorithm>
 
-#include "engine/render/UiDrawList.h"
 #include "engine/runtime/Engine.h"
-#include "engine/ui/Font.h"
-#include "engine/ui/TextLayout.h"
-#include "engine/ui/UiMeshBuilder.h"
 #include "engine/ui/UiModule.h"
+#include "sdk/ads/AdStandIns.h"
 
 namespace sdk::ads {
 
@@ -77,42 +74,19 @@ void NetworkCore::Trace(const char* format, const char* event, const engine::Val
 void NetworkCore::Draw() {
   if (!engine || !engine->Singleton<engine::UiModule>().installed()) return;
   std::erase_if(drawables, [](const std::weak_ptr<AdObject>& w) { return w.expired(); });
-  const int width = engine->screen().width;
-  const int height = engine->screen().height;
-  std::vector<glm::vec4> boxes;
+  AdStandIns shown;
+  // Banners sit inside the screen's safe area, clear of a notch, as on a phone.
+  const glm::vec4 safe = engine->screen().safeArea;
   for (const auto& weak : drawables) {
     glm::vec4 rect;
-    if (auto ad = weak.lock(); ad && ad->ScreenRect(width, height, &rect)) boxes.push_back(rect);
+    if (auto ad = weak.lock();
+        ad && ad->ScreenRect(static_cast<int>(safe.z), static_cast<int>(safe.w), &rect)) {
+      shown.banners.push_back(rect + glm::vec4(safe.x, safe.y, safe.x, safe.y));
+    }
   }
-  if (boxes.empty() && fullScreenOnScreen == 0) return;
-  engine::UiDrawList& list = engine->Singleton<engine::UiDrawList>();
-  list.layers.emplace_back();
-  engine::UiLayer& layer = list.layers.back();
-  layer.sortingOrder = 1 << 20;  // over every canvas
-  engine::UiMeshBuilder mesh;
-  mesh.Begin(list, layer);
-  const glm::vec4 uv(0, 0, 1, 1);
-  for (const glm::vec4& box : boxes) {
-    mesh.AddRect(box, uv, glm::vec4(0.55f, 0.55f, 0.55f, 0.95f));
-    mesh.AddRect({box.x + 2, box.y + 2, box.z - 2, box.w - 2}, uv,
-                 glm::vec4(0.85f, 0.85f, 0.85f, 0.95f));
-  }
-  if (fullScreenOnScreen == 0) return;
-  mesh.AddRect({0.0f, 0.0f, static_cast<float>(width), static_cast<float>(height)}, uv,
-               glm::vec4(0.05f, 0.05f, 0.07f, 0.97f));
-  engine::Font* font = engine->Singleton<engine::UiModule>().defaultFont();
-  const std::shared_ptr<const engine::FontAtlas> atlas = font ? font->Atlas(48) : nullptr;
-  if (!atlas || !atlas->texture) return;
-  engine::TextLayout text;
-  engine::TextLayoutSettings settings;
-  settings.fontSize = 48.0f;
-  settings.alignment = engine::TextAnchor::MiddleCenter;
-  settings.wrap = false;
-  engine::LayoutText(*atlas, "Advertisement",
-                     {0.0f, 0.0f, static_cast<float>(width), static_cast<float>(height)}, settings,
-                     text);
-  mesh.SetTexture(atlas->texture.get());
-  for (const engine::GlyphQuad& q : text.quads) mesh.AddRect(q.rect, q.uv, glm::vec4(1.0f));
+  bannerRects = shown.banners;
+  if (fullScreenOnScreen > 0) shown.fullScreenFormat = fullScreenFormat;
+  standInWords = shown.Draw(*engine);
 }
 
 }  // namespace detail
@@ -237,6 +211,7 @@ void AdObject::StartShow(ShowHooks hooks) {
     return;
   }
   ++core->fullScreenOnScreen;
+  core->fullScreenFormat = format_;
   Trace("show");
   After(
       0.0,

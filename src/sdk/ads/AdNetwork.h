@@ -28,6 +28,12 @@ struct NetworkCore {
   bool initialized = false;
   bool appPauseOnBackground = false;
   int fullScreenOnScreen = 0;
+  /// The format of the full-screen advertisement shown last (its stand-in's title).
+  std::string fullScreenFormat;
+  /// The words the stand-ins drew in the latest frame (see AdStandIns::Draw).
+  std::vector<std::string> standInWords;
+  /// Where the banners were drawn in the latest frame, screen pixels (x0, y0, x1, y1), y up.
+  std::vector<glm::vec4> bannerRects;
   uint64_t nextSeq = 1;
   uint64_t initTicket = 0;  // the latest Initialize call; earlier pending completions drop out
   struct Pending {
@@ -46,8 +52,8 @@ struct NetworkCore {
   void Poll();
   void Trace(const char* format, const char* event, const engine::Value& extra = {});
   /// Appends the stand-ins of what is on screen to the engine's UI draw list (after the
-  /// interface has built it): a grey box per shown banner, a dark full-screen panel with
-  /// "Advertisement" while a full-screen advertisement shows.
+  /// interface has built it): a "Test Ad" card per shown banner and, while a full-screen
+  /// advertisement shows, a "Test Ad" card over the whole screen (AdStandIns).
   void Draw();
 };
 }  // namespace detail
@@ -76,6 +82,11 @@ class AdNetwork {
   bool appPauseOnBackground() const { return core_->appPauseOnBackground; }
   /// Full-screen advertisements on screen now (0 or 1).
   int fullScreenOnScreen() const { return core_->fullScreenOnScreen; }
+  /// The words the stand-ins drew in the latest frame, in drawing order; empty when none.
+  const std::vector<std::string>& standInWords() const { return core_->standInWords; }
+  /// Where the banners on screen were drawn in the latest frame: screen pixels (x0, y0, x1,
+  /// y1, y up), inside the screen's safe area.
+  const std::vector<glm::vec4>& bannerRects() const { return core_->bannerRects; }
   /// Events waiting for delivery.
   size_t pendingEvents() const { return core_->pending.size(); }
 

@@ -2,6 +2,7 @@
 
 #include "UiFixture.h"
 #include "engine/ui/CanvasScaler.h"
+#include "engine/ui/Image.h"
 #include "engine/ui/RectTransform.h"
 #include "engine/ui/SafeArea.h"
 
@@ -178,6 +179,48 @@ TEST(RectTransformTest, ASafeAreaPanelShrinksToTheScreensSafeArea) {
   w.ui->Layout();
   ExpectRect(ScreenRect(*safe->GetComponent<RectTransform>()), {40, 10, 1180, 680}, "safe panel");
   ExpectRect(ScreenRect(*trt), {1170, 640, 50, 50}, "button in the top-right corner");
+}
+
+TEST(RectTransformTest, ASafeAreaOnTheCanvasKeepsItsContentsInsideAndItsBackdropsWhole) {
+  uitest::UiWorld w;
+  w.e->screen().safeAreaInsets = {40, 10, 60, 30};  // left, bottom, right, top
+  w.e->screen().Resize(1280, 720);
+  auto* canvas = w.Canvas("Canvas");
+  canvas->AddComponent<engine::SafeArea>();
+  auto corner = [&](engine::GameObject* parent, const char* name) {
+    auto* rt = w.Rect(name, parent, {0, 0}, {50, 50})->GetComponent<RectTransform>();
+    rt->anchorMin = rt->anchorMax = rt->pivot = {1, 1};
+    return rt;
+  };
+  RectTransform* pause = corner(canvas, "Pause");
+  auto* dim = w.FullRect("Dim", canvas);          // a modal's backdrop
+  auto* panel = w.FullRect("Panel", dim);         // and a whole-screen panel on it
+  RectTransform* close = corner(panel, "Close");  // a button in the panel's corner
+  auto* window = w.Rect("Window", dim, {0, 0}, {200, 100});
+  RectTransform* inWindow = corner(window, "Tab");    // inside a smaller rectangle: as laid out
+  auto* own = w.Rect("Own", canvas, {0, 0}, {0, 0});  // a SafeArea child fits itself once
+  own->AddComponent<engine::SafeArea>();
+  w.ui->Layout();
+  ExpectRect(ScreenRect(*pause), {1170, 640, 50, 50}, "a corner element of the canvas");
+  ExpectRect(ScreenRect(*dim->GetComponent<RectTransform>()), {0, 0, 1280, 720}, "backdrop");
+  ExpectRect(ScreenRect(*panel->GetComponent<RectTransform>()), {0, 0, 1280, 720}, "panel");
+  ExpectRect(ScreenRect(*close), {1170, 640, 50, 50}, "a corner element of the panel");
+  ExpectRect(ScreenRect(*window->GetComponent<RectTransform>()), {530, 300, 200, 100},
+             "a window centred in the safe area");
+  ExpectRect(ScreenRect(*inWindow), {680, 350, 50, 50}, "the window's own corner");
+  ExpectRect(ScreenRect(*own->GetComponent<RectTransform>()), {40, 10, 1180, 680},
+             "a SafeArea child is not narrowed twice");
+
+  // Drawn, the backdrop covers the whole screen too.
+  bool backdropWhole = false;
+  auto* image = dim->AddComponent<engine::Image>();
+  w.ui->Layout();
+  for (const auto& f : w.ui->canvases()) {
+    for (const auto& el : f.elements) {
+      if (el.graphic == image) backdropWhole = el.rect.z == 1280.0f && el.rect.w == 720.0f;
+    }
+  }
+  EXPECT_TRUE(backdropWhole);
 }
 
 TEST(RectTransformTest, ATweenMovingTheTransformMovesTheAnchoredPosition) {

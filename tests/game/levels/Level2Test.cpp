@@ -10,6 +10,7 @@
 #include "engine/core/GameObject.h"
 #include "engine/physics/Collider.h"
 #include "engine/runtime/Engine.h"
+#include "engine/ui/Text.h"
 #include "game/GameTestSupport.h"
 #include "game/core/GameManager.h"
 #include "game/core/PlayerPrefs.h"
@@ -55,6 +56,27 @@ TEST_F(Level2, TheHutOffersTheHideButtonOnlyToThePlayerInsideIt) {
   }
   Hut().OnTriggerExit(ColliderOf("Clown"));
   EXPECT_TRUE(Active(kHide)) << "the clown leaving does not take the button away";
+  EXPECT_TRUE(warnings_.empty()) << warnings_.front();
+}
+
+TEST_F(Level2, AfterTheCutSceneTheButtonIsTheWayOutAndSaysSo) {
+  auto label = [&] {
+    return Find(std::string(kHide) + "/Label")->GetComponent<engine::Text>()->text();
+  };
+  Hut().OnTriggerEnter(ColliderOf("Player"));
+  ASSERT_TRUE(Active(kHide));
+  EXPECT_EQ(label(), "Hide");
+  e_->trace().ClearCaptured();
+  L2Script::Static->Hide();
+  EXPECT_FALSE(Active(kHide));
+  StepSeconds(25.5);
+  ASSERT_TRUE(Active(kHide)) << "shown again once the truck is gone";
+  EXPECT_EQ(label(), "Leave");
+  bool traced = false;
+  for (const auto& t : test::CapturedEvents(e_->trace(), "text")) traced |= t["value"] == "Leave";
+  EXPECT_TRUE(traced);
+  L2Script::Static->Hide();
+  EXPECT_FALSE(L2Script::Static->hide) << "the press leaves the hiding place";
   EXPECT_TRUE(warnings_.empty()) << warnings_.front();
 }
 

@@ -46,10 +46,13 @@ class Promotion : public ::testing::Test {
   }
 
   /// A scene with the fetcher at `list` and slots for entries 1, 2 and 7.
-  void Load(const std::string& list) {
+  /// `captionShown`: the slots' captions start active, as a scene may have them.
+  void Load(const std::string& list, bool captionShown = false) {
     const std::string slot = R"({"name": "SlotN", "components": [{"type": "RectTransform"},
         {"type": "Image"}, {"type": "Button"}, {"type": "TSIconAds", "indexOfAd": N}],
-        "children": [{"name": "Frame", "active": false, "components": [{"type": "RectTransform"}]}]})";
+        "children": [{"name": "Frame", "active": )" +
+                             std::string(captionShown ? "true" : "false") +
+                             R"(, "components": [{"type": "RectTransform"}]}]})";
     std::string slots;
     for (const char* n : {"1", "2", "7"}) {
       std::string s = slot;
@@ -111,6 +114,20 @@ TEST_F(Promotion, ActiveEntriesWithReadyIconsShowInTheirSlotsAndAClickOpensTheSt
   EXPECT_TRUE(server.WaitForHits("/hit/com.maker.circus", 1));
   EXPECT_EQ(server.Hits("/hit/com.maker.circus"), 1);
   EXPECT_EQ(server.Hits("/list.json"), 1) << "the list is fetched once per run";
+}
+
+TEST_F(Promotion, ASlotsCaptionIsHiddenUntilItsIconIsThere) {
+  // The list comes late: until then every caption is hidden, even one the scene had shown.
+  Load("/late.json", true);
+  Run(2.0);
+  for (const char* name : {"Slot1", "Slot2", "Slot7"}) {
+    EXPECT_FALSE(test::FindPath(*e, std::string("Icons/") + name + "/Frame")->activeSelf()) << name;
+  }
+  server.Set("/late.json", {200, "[" + Entry(1, "com.maker.circus", true) + "]"});
+  Run(13.0);
+  ASSERT_TRUE(slot("Slot1").showingAd);
+  EXPECT_TRUE(test::FindPath(*e, "Icons/Slot1/Frame")->activeSelf());
+  EXPECT_FALSE(test::FindPath(*e, "Icons/Slot2/Frame")->activeSelf()) << "no entry 2: no caption";
 }
 
 TEST_F(Promotion, AListThatIsNotAnArrayOfObjectsShowsNothingAndIsNotFetchedAgain) {

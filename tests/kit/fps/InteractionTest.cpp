@@ -356,21 +356,93 @@ TEST(DoorLocks, AKeyLockedDoorOpensOnlyWithItsKey) {
   KitHooks::Of(*w.e).lockedDoorWithoutKey = [&](SwingDoor& d) { withoutKey.push_back(&d); };
   w.inventory->AddItem("Key");  // another key does not fit
   w.Step();
-  EXPECT_EQ(w.hud->promptText(), "Open");
+  EXPECT_EQ(w.hud->promptText(), "Locked") << "it says so before it is tried";
 
+  w.e->trace().ClearCaptured();
   w.PressInteract();
   EXPECT_EQ(withoutKey, std::vector<SwingDoor*>{door});
   EXPECT_EQ(activated, 0);
   EXPECT_EQ(door->state(), OpenState::Closed);
   EXPECT_EQ(w.hud->promptText(), "Locked");
-  w.Step(100);  // the "Locked" prompt lasts for a moment
-  EXPECT_EQ(w.hud->promptText(), "Open");
+  const auto sounds = test::CapturedEvents(w.e->trace(), "sound");
+  ASSERT_EQ(sounds.size(), 1u);
+  EXPECT_EQ(door->GetComponent<engine::AudioSource>()->clip.name, "DoorLocked");
+  w.Step(100);
+  EXPECT_EQ(w.hud->promptText(), "Locked");
 
   w.inventory->AddItem("MainDoorKey");
+  w.Step();
+  EXPECT_EQ(w.hud->promptText(), "Unlock") << "with the key it tells what the key does here";
   w.PressInteract();
   EXPECT_EQ(door->state(), OpenState::Opening);
   EXPECT_EQ(activated, 1);
   EXPECT_EQ(withoutKey.size(), 1u);
+  EXPECT_EQ(w.hud->promptText(), "Close");
+}
+
+struct LockPromptCase {
+  const char* what;
+  const char* keyId;
+  bool lockedExternally;
+  bool carried;
+  bool startsOpen;
+  const char* prompt;
+};
+
+TEST(DoorLocks, ThePromptSaysWhatAUseWouldDoNow) {
+  const LockPromptCase cases[] = {
+      {"no lock", "", false, false, false, "Open"},
+      {"key lock, no key", "CellarKey", false, false, false, "Locked"},
+      {"key lock, key carried", "CellarKey", false, true, false, "Unlock"},
+      {"key lock, open: it can be closed", "CellarKey", false, false, true, "Close"},
+      {"held from outside", "", true, false, false, "Locked"},
+      {"held from outside, key carried", "CellarKey", true, true, false, "Locked"},
+  };
+  for (const LockPromptCase& c : cases) {
+    SCOPED_TRACE(c.what);
+    World w;
+    w.MakePlayer();
+    SwingDoor* door = w.MakeDoor(2.0f);
+    door->keyId = c.keyId;
+    door->lockedExternally = c.lockedExternally;
+    door->startsOpen = c.startsOpen;
+    if (c.carried) w.inventory->AddItem("CellarKey");
+    if (c.startsOpen) {
+      door->Awake();
+      w.LookAt({-0.5f, 1.0f, 1.5f});  // the door box along the open leaf
+    }
+    w.e->trace().SetCapture(true);
+    w.Step(2);
+    EXPECT_EQ(w.hud->promptText(), c.prompt);
+    // The prompt is on the screen as a traced text, like every text the player reads.
+    bool traced = false;
+    for (const auto& t : test::CapturedEvents(w.e->trace(), "text")) {
+      traced = traced || t["value"] == c.prompt;
+    }
+    EXPECT_TRUE(traced);
+  }
+}
+
+TEST(InteractionHand, AHeldItemWithoutAHeldPromptDoesNotOfferADrop) {
+  World w;
+  w.MakePlayer();
+  Pickup* key = w.MakePickup("TruckKey", {0.0f, 1.6f, 1.5f}, /*holdable=*/true);
+  key->heldPrompt = "";
+  SwingDoor* door = w.MakeDoor(2.5f);
+  door->keyId = "TruckKey";
+  w.LookAt({3.0f, 1.6f, 1.5f});  // the door off to the side
+  w.Step();
+  w.LookAt({0.0f, 1.6f, 1.5f});
+  w.Step();
+  ASSERT_EQ(w.hud->promptText(), "Pick up TruckKey");
+  w.PressInteract();
+  ASSERT_EQ(w.manager->heldObject(), &key->gameObject());
+  w.LookAt({0.0f, 1.6f, -5.0f});
+  w.Step();
+  EXPECT_EQ(w.hud->promptText(), "") << "not \"Drop\"";
+  w.LookAt({0.0f, 1.0f, 2.5f});
+  w.Step();
+  EXPECT_EQ(w.hud->promptText(), "Unlock");
 }
 
 // ---- code panel ---------------------------------------------------------------------------

@@ -11,6 +11,7 @@
 #include "engine/runtime/Engine.h"
 #include "engine/ui/UiModule.h"
 #include "sdk/ads/AdNetwork.h"
+#include "sdk/ads/AdStandIns.h"
 #include "sdk/ads/AppOpenAd.h"
 #include "sdk/ads/BannerView.h"
 #include "sdk/ads/InterstitialAd.h"
@@ -268,6 +269,98 @@ TEST(AdStandInTest, ShownBannersAndAFullScreenAdvertisementAreDrawnOverTheInterf
       << "the panel and its text";
   test::StepFrames(*e, static_cast<int>(AdTimings::kShowSeconds * 60) + 5);
   EXPECT_EQ(e->Singleton<engine::UiDrawList>().vertices.size(), bannerOnly);
+}
+
+/// Whether the frame's stand-in layer holds a vertex of this colour.
+bool DrawsColour(engine::Engine& e, const glm::vec4& colour) {
+  const auto& list = e.Singleton<engine::UiDrawList>();
+  for (const auto& l : list.layers) {
+    if (l.sortingOrder != 1 << 20) continue;
+    for (const auto& b : l.batches) {
+      for (uint32_t i = 0; i < b.indexCount; ++i) {
+        if (glm::all(glm::equal(list.vertices[list.indices[b.firstIndex + i]].color, colour))) {
+          return true;
+        }
+      }
+    }
+  }
+  return false;
+}
+
+TEST(AdStandInTest, BannersSitInsideTheSafeAreaClearOfANotch) {
+  auto e = test::MakeEngine();
+  engine::InstallUi(*e);
+  e->screen().safeAreaInsets = {88, 21, 44, 0};  // left, bottom, right, top
+  e->screen().Resize(1280, 720);
+  AdNetwork& net = AdNetwork::Of(*e);
+  auto strip = BannerView::Create(net, "b", AdSize::SmartBanner, AdPosition::Top);
+  auto box = BannerView::Create(net, "m", AdSize::MediumRectangle, AdPosition::BottomLeft);
+  for (auto* b : {strip.get(), box.get()}) {
+    b->LoadAd(AdRequest::Builder().Build());
+    b->Show();
+  }
+  test::StepFrames(*e, 70);
+  ASSERT_EQ(net.bannerRects().size(), 2u);
+  EXPECT_EQ(net.bannerRects()[0], glm::vec4(88, 670, 1236, 720))
+      << "the strip across the safe width";
+  EXPECT_EQ(net.bannerRects()[1], glm::vec4(88, 21, 388, 271)) << "the box in the safe corner";
+}
+
+struct StandInCase {
+  const char* what;
+  bool banner;       // a top strip on screen
+  bool box;          // the 300x250 box at the bottom left
+  const char* full;  // a full-screen format shown, or null
+  std::vector<std::string> words;
+};
+
+TEST(AdStandInTest, EachStandInIsABorderedColouredCardLabelledTestAd) {
+  const StandInCase cases[] = {
+      {"top strip", true, false, nullptr, {"Test Ad", "This is a test banner"}},
+      {"box", false, true, nullptr, {"Test Ad", "Test Ad", "300 x 250"}},
+      {"interstitial", false, false, "interstitial", {"Test Ad", "Test Ad", "Interstitial"}},
+      {"rewarded over a strip",
+       true,
+       false,
+       "rewarded",
+       {"Test Ad", "This is a test banner", "Test Ad", "Test Ad", "Rewarded video"}},
+  };
+  for (const StandInCase& c : cases) {
+    SCOPED_TRACE(c.what);
+    auto e = test::MakeEngine();
+    engine::InstallUi(*e);
+    AdNetwork& net = AdNetwork::Of(*e);
+    std::vector<std::shared_ptr<BannerView>> banners;
+    if (c.banner)
+      banners.push_back(BannerView::Create(net, "b", AdSize::SmartBanner, AdPosition::Top));
+    if (c.box) {
+      banners.push_back(
+          BannerView::Create(net, "m", AdSize::MediumRectangle, AdPosition::BottomLeft));
+    }
+    for (auto& b : banners) {
+      b->LoadAd(AdRequest::Builder().Build());
+      b->Show();
+    }
+    std::shared_ptr<InterstitialAd> interstitial;
+    std::shared_ptr<RewardedAd> rewarded;
+    if (c.full && std::string(c.full) == "interstitial") {
+      interstitial = InterstitialAd::Create(net, "i");
+      interstitial->LoadAd(AdRequest::Builder().Build());
+    } else if (c.full) {
+      rewarded = RewardedAd::Create(net, "r");
+      rewarded->LoadAd(AdRequest::Builder().Build());
+    }
+    test::StepFrames(*e, 70);
+    if (interstitial) interstitial->Show();
+    if (rewarded) rewarded->Show();
+    test::StepFrames(*e, 2);
+    EXPECT_EQ(net.standInWords(), c.words);
+    EXPECT_TRUE(DrawsColour(*e, detail::AdStandIns::kBorder));
+    EXPECT_TRUE(DrawsColour(*e, detail::AdStandIns::kBadge));
+    EXPECT_EQ(DrawsColour(*e, detail::AdStandIns::kBannerFill), c.banner || c.box);
+    EXPECT_EQ(DrawsColour(*e, detail::AdStandIns::kFullScreenFill), c.full != nullptr);
+    EXPECT_FALSE(DrawsColour(*e, {0.55f, 0.55f, 0.55f, 0.95f})) << "no grey box";
+  }
 }
 
 }  // namespace
