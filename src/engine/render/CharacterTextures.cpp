@@ -146,13 +146,15 @@ glm::vec3 FacePaint(float u, float v) {
 
 glm::vec3 Rags(float u, float v) {
   // Faded diamonds, two dull colours, under grime.
-  const float a = std::fmod(u * 3.0f + v * 3.0f, 1.0f), b = std::fmod(u * 3.0f - v * 3.0f + 6.0f, 1.0f);
+  const float a = std::fmod(u * 3.0f + v * 3.0f, 1.0f),
+              b = std::fmod(u * 3.0f - v * 3.0f + 6.0f, 1.0f);
   const bool diamond = (a < 0.5f) != (b < 0.5f);
   glm::vec3 c = diamond ? glm::vec3(0.42f, 0.38f, 0.26f) : glm::vec3(0.3f, 0.1f, 0.09f);
   const float grime = Fbm(u, v, 6, 71);
   c = glm::mix(c, glm::vec3(0.16f, 0.13f, 0.1f), glm::smoothstep(0.3f, 0.62f, grime));
   // Weave.
-  const float weave = 0.88f + 0.12f * Hash(static_cast<int>(u * 128.0f), static_cast<int>(v * 128.0f), 73);
+  const float weave =
+      0.88f + 0.12f * Hash(static_cast<int>(u * 128.0f), static_cast<int>(v * 128.0f), 73);
   c *= weave;
   // Dried blood, splashed.
   const float blood = Fbm(u, v, 12, 79);
@@ -160,7 +162,8 @@ glm::vec3 Rags(float u, float v) {
   // Torn holes with frayed, lighter edges.
   const float tear = Fbm(u, v, 5, 83);
   if (tear > 0.6f) {
-    c = glm::mix(glm::vec3(0.42f, 0.37f, 0.28f), glm::vec3(0.02f), glm::smoothstep(0.61f, 0.63f, tear));
+    c = glm::mix(glm::vec3(0.42f, 0.37f, 0.28f), glm::vec3(0.02f),
+                 glm::smoothstep(0.61f, 0.63f, tear));
   }
   return c;
 }
