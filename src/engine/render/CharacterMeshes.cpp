@@ -109,7 +109,10 @@ void RegisterCharacterMeshes(AssetRegistry& registry) {
   auto spike = MeshFactory::Cone(0.5f, 1.0f, 7);
   spike->name = "Spike";
   registry.Add<Mesh>("Spike", spike);
-  registry.Add<Mesh>("Ruff", CharacterMeshes::Ruff(30));
+  auto pin = MeshFactory::Sphere(0.5f, 6, 4);
+  pin->name = "PinSphere";
+  registry.Add<Mesh>("PinSphere", pin);
+  registry.Add<Mesh>("Ruff", CharacterMeshes::Ruff(22));
 }
 
 }  // namespace engine

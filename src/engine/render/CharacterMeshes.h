@@ -22,8 +22,8 @@ class CharacterMeshes {
 };
 
 /// Registers "Limb" (a tube tapering to 0.7, 10 sides), "Finger" (tapering to 0.45, 6 sides),
-/// "LowSphere" (8 × 6, for joints and pinpoints), "Spike" (a cone of 7 sides, for tufts) and
-/// "Ruff" (30 pleats) as Mesh assets.
+/// "LowSphere" (8 × 6, for joints), "PinSphere" (6 × 4, for pinpoints and buttons), "Spike" (a
+/// cone of 7 sides, for tufts) and "Ruff" (22 pleats) as Mesh assets.
 void RegisterCharacterMeshes(AssetRegistry& registry);
 
 }  // namespace engine

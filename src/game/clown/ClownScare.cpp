@@ -117,8 +117,8 @@ void ClownScare::LateUpdate() {
     const float flare = t < 0.1f ? 1.6f : 1.0f;
     faceLight->intensity = lightIntensity * flare * (0.88f + 0.12f * std::sin(t * 31.0f));
   }
-  vignette_ = (reduced_ ? kGentleVignette : kVignette) *
-              glm::smoothstep(0.0f, reduced_ ? 1.5f : 0.25f, t);
+  vignette_ =
+      (reduced_ ? kGentleVignette : kVignette) * glm::smoothstep(0.0f, reduced_ ? 1.5f : 0.25f, t);
   flash_ = reduced_ ? 0.0f : kFlashAlpha * std::exp(-t * 9.0f);
   shake_ = reduced_ || t > kShakeSeconds ? 0.0f : kShakeDegrees * std::exp(-t * 4.5f);
   zoom_ = reduced_ ? 0.0f : glm::smoothstep(0.0f, kZoomSeconds, t);
