@@ -149,9 +149,10 @@ glm::vec3 Rags(float u, float v) {
   const float a = std::fmod(u * 3.0f + v * 3.0f, 1.0f),
               b = std::fmod(u * 3.0f - v * 3.0f + 6.0f, 1.0f);
   const bool diamond = (a < 0.5f) != (b < 0.5f);
-  glm::vec3 c = diamond ? glm::vec3(0.42f, 0.38f, 0.26f) : glm::vec3(0.3f, 0.1f, 0.09f);
+  glm::vec3 c = diamond ? glm::vec3(0.34f, 0.3f, 0.2f) : glm::vec3(0.25f, 0.08f, 0.07f);
   const float grime = Fbm(u, v, 6, 71);
-  c = glm::mix(c, glm::vec3(0.16f, 0.13f, 0.1f), glm::smoothstep(0.3f, 0.62f, grime));
+  c = glm::mix(c, glm::vec3(0.12f, 0.1f, 0.07f),
+               0.25f + 0.65f * glm::smoothstep(0.3f, 0.6f, grime));
   // Weave.
   const float weave =
       0.88f + 0.12f * Hash(static_cast<int>(u * 128.0f), static_cast<int>(v * 128.0f), 73);
