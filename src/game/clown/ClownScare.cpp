@@ -32,6 +32,8 @@ constexpr float kShakeSeconds = 0.9f;
 constexpr float kFlashAlpha = 0.85f;
 constexpr float kVignette = 0.75f;
 constexpr float kGentleVignette = 0.35f;
+/// Seconds the vignette stays before it fades out (over one more second).
+constexpr float kVignetteHold = 1.6f;
 
 /// Transparent in the middle, dark red-black toward the edges and corners.
 std::shared_ptr<engine::Sprite> VignetteSprite() {
@@ -117,8 +119,11 @@ void ClownScare::LateUpdate() {
     const float flare = t < 0.1f ? 1.6f : 1.0f;
     faceLight->intensity = lightIntensity * flare * (0.88f + 0.12f * std::sin(t * 31.0f));
   }
-  vignette_ =
-      (reduced_ ? kGentleVignette : kVignette) * glm::smoothstep(0.0f, reduced_ ? 1.5f : 0.25f, t);
+  // In at the strike, out again after a moment: a full-screen blend held through the laugh
+  // would cost a software rasteriser a fifth of its frame rate.
+  vignette_ = (reduced_ ? kGentleVignette : kVignette) *
+              glm::smoothstep(0.0f, reduced_ ? 1.0f : 0.25f, t) *
+              (1.0f - glm::smoothstep(kVignetteHold, kVignetteHold + 1.0f, t));
   flash_ = reduced_ ? 0.0f : kFlashAlpha * std::exp(-t * 9.0f);
   shake_ = reduced_ || t > kShakeSeconds ? 0.0f : kShakeDegrees * std::exp(-t * 4.5f);
   zoom_ = reduced_ ? 0.0f : glm::smoothstep(0.0f, kZoomSeconds, t);
@@ -132,8 +137,15 @@ void ClownScare::LateUpdate() {
       view.SetRotation(view.rotation() * engine::QuatFromEuler(wobble));
     }
   }
-  if (engine::Image* v = vignetteImage_.get()) v->color.a = vignette_;
-  if (engine::Image* f = flashImage_.get()) f->color.a = flash_;
+  if (engine::Image* v = vignetteImage_.get()) {
+    v->color.a = vignette_;
+    if (t > kVignetteHold + 1.0f) v->gameObject().SetActive(false);
+  }
+  if (engine::Image* f = flashImage_.get()) {
+    f->color.a = flash_;
+    // Gone for good once faded: a full-screen blend costs a software rasteriser dearly.
+    if (flash_ < 0.004f) f->gameObject().SetActive(false);
+  }
 }
 
 void ClownScare::OnDestroy() {

@@ -16,8 +16,9 @@ namespace game {
 /// been turned onto the clown's face: the face light comes on under the face, flickering; the
 /// view punches in on the face (the field of view narrows to `zoomFieldOfView` in 0.14 s); the
 /// camera shakes for a moment; a pale flash fills the screen and dies away in about 0.3 s; and a
-/// dark red vignette closes in. With reduced motion (ComfortSettings) there is no zoom, no shake
-/// and no flash, and the vignette comes gently and stays light. Nothing here changes the catch
+/// dark red vignette closes in for 1.6 s, then fades in a second. With reduced motion
+/// (ComfortSettings) there is no zoom, no shake and no flash, and the vignette comes gently (over
+/// a second) and stays light. Nothing here changes the catch
 /// itself: its timeline, the camera's aim and the clown's place are its behaviours'. No random
 /// draws (the shake is a fixed wobble), so seeded runs stay as they were.
 /// Trace: `scare` with `flash`, `shake`, `zoom` (booleans) and `vignette` (its full strength).
@@ -28,7 +29,7 @@ class ClownScare final : public engine::Behaviour {
   /// The face light's intensity once lit.
   float lightIntensity = 2.6f;
   /// The main camera's field of view (degrees) once the view has punched in.
-  float zoomFieldOfView = 34.0f;
+  float zoomFieldOfView = 40.0f;
 
   /// The strike: starts the scare; later calls do nothing.
   void Strike();
