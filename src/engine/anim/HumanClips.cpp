@@ -96,65 +96,15 @@ void AddStandingAndMovingClips(std::vector<AnimationClip>& clips) {
     AddGait(c, {1.0f, 25, 40, 20, -15, 3, 5});
     Loop(c, B::Head, {{0, {-3, 0, 0}}});
   }
-  {  // Walk1: a creepy slow stalk: hunched, arms hanging forward, head turning slowly.
-    AnimationClip& c = clips.emplace_back("Walk1", 2.4f, true);
-    AddGait(c, {2.4f, 28, 65, 6, -25, 22, 8});
-    Loop(c, B::Neck, {{0, {-20, 0, 0}}});
-    Loop(c, B::Head, {{0, {-10, -20, 6}}, {1.2f, {-10, 20, -6}}});
-    Loop(c, B::LeftUpperArm, {{0, {-35, 0, -8}}, {1.2f, {-25, 0, -10}}});
-    Loop(c, B::RightUpperArm, {{0, {-25, 0, 10}}, {1.2f, {-35, 0, 8}}});
-  }
-  {  // Walk2: a fast lurch: rocking, flailing, head lolling.
-    AnimationClip& c = clips.emplace_back("Walk2", 0.6f, true);
-    AddGait(c, {0.6f, 35, 55, 45, -30, 28, 14});
-    Loop(c, B::Hips, {{0, {0, 0, 8}}, {0.3f, {0, 0, -8}}});
-    Loop(c, B::Head, {{0, {-15, 0, -18}}, {0.3f, {-15, 0, 18}}});
-  }
   {  // Run: long strides, pumping bent arms.
     AnimationClip& c = clips.emplace_back("Run", 0.66f, true);
     AddGait(c, {0.66f, 45, 80, 50, -85, 14, 10});
     Loop(c, B::Head, {{0, {-10, 0, 0}}});
   }
-  {  // Throw: wind back, over the top, follow through (once).
-    AnimationClip& c = clips.emplace_back("Throw", 1.0f, false);
-    c.Key(B::RightUpperArm, 0, {0, 0, 5})
-        .Key(B::RightUpperArm, 0.35f, {-150, 0, 35})
-        .Key(B::RightUpperArm, 0.55f, {-120, 0, 15})
-        .Key(B::RightUpperArm, 0.75f, {-45, 0, 5})
-        .Key(B::RightUpperArm, 1.0f, {0, 0, 5});
-    c.Key(B::RightLowerArm, 0, {-10, 0, 0})
-        .Key(B::RightLowerArm, 0.35f, {-110, 0, 0})
-        .Key(B::RightLowerArm, 0.55f, {-10, 0, 0})
-        .Key(B::RightLowerArm, 1.0f, {-10, 0, 0});
-    c.Key(B::LeftUpperArm, 0, {0, 0, -5})
-        .Key(B::LeftUpperArm, 0.35f, {-60, 0, -10})
-        .Key(B::LeftUpperArm, 0.75f, {10, 0, -15})
-        .Key(B::LeftUpperArm, 1.0f, {0, 0, -5});
-    c.Key(B::Chest, 0, {0, 0, 0})
-        .Key(B::Chest, 0.35f, {-10, 35, 0})
-        .Key(B::Chest, 0.6f, {15, -30, 0})
-        .Key(B::Chest, 1.0f, {0, 0, 0});
-    c.Key(B::Spine, 0, {0, 0, 0}).Key(B::Spine, 0.6f, {15, 0, 0}).Key(B::Spine, 1.0f, {0, 0, 0});
-    c.Key(B::LeftUpperLeg, 0, {0, 0, 0})
-        .Key(B::LeftUpperLeg, 0.4f, {-30, 0, 0})
-        .Key(B::LeftUpperLeg, 1.0f, {0, 0, 0});
-  }
 }
 
-/// The laugh, looking around and the fall.
+/// Looking around and the fall.
 void AddLaughLookAndFallClips(std::vector<AnimationClip>& clips) {
-  {  // Laugh: leaning back, head thrown back, shoulders shaking.
-    AnimationClip& c = clips.emplace_back("Laugh", 0.4f, true);
-    Loop(c, B::Spine, {{0, {-10, 0, 0}}, {0.2f, {-6, 0, 0}}});
-    Loop(c, B::Chest, {{0, {-8, 0, 0}}, {0.2f, {-2, 0, 0}}});
-    Loop(c, B::Head, {{0, {-28, 0, 0}}, {0.2f, {-20, 0, 0}}});
-    Loop(c, B::LeftUpperArm,
-         {{0, {-20, 0, -25}}, {0.1f, {-25, 0, -15}}, {0.2f, {-20, 0, -25}}, {0.3f, {-25, 0, -15}}});
-    Loop(c, B::RightUpperArm,
-         {{0, {-20, 0, 25}}, {0.1f, {-25, 0, 15}}, {0.2f, {-20, 0, 25}}, {0.3f, {-25, 0, 15}}});
-    Loop(c, B::LeftLowerArm, {{0, {-90, 0, 0}}});
-    Loop(c, B::RightLowerArm, {{0, {-90, 0, 0}}});
-  }
   {  // LookAround: head and chest sweep left, then right.
     AnimationClip& c = clips.emplace_back("LookAround", 4.0f, true);
     Loop(c, B::Head,
@@ -214,6 +164,146 @@ void AddLaughLookAndFallClips(std::vector<AnimationClip>& clips) {
   }
 }
 
+/// Legs (and the arms' counter-swing) stepping `repeats` times through a gait of `cycle`
+/// seconds from `from`: the leg passing forward lifts its knee, the planted one gives a little
+/// under the weight (`give`) just after its heel strikes.
+void AddSteps(AnimationClip& c, float from, float cycle, int repeats, const Gait& g, float give) {
+  const float h = cycle * 0.5f, q = cycle * 0.25f, e = cycle * 0.125f;
+  for (int i = 0; i <= repeats; ++i) {
+    const float t = from + cycle * static_cast<float>(i);
+    const bool last = i == repeats;
+    c.Key(B::LeftUpperLeg, t, {-g.legSwing, 0, 0});
+    c.Key(B::RightUpperLeg, t, {g.legSwing, 0, 0});
+    c.Key(B::LeftLowerLeg, t, {5, 0, 0});
+    c.Key(B::RightLowerLeg, t, {15, 0, 0});
+    c.Key(B::LeftFoot, t, {-10, 0, 0});
+    c.Key(B::RightFoot, t, {15, 0, 0});
+    c.Key(B::LeftUpperArm, t, {g.armSwing, 0, -5});
+    c.Key(B::RightUpperArm, t, {-g.armSwing - 8, 0, 5});
+    c.Key(B::LeftLowerArm, t, {g.elbow * 0.6f, 0, 0});
+    c.Key(B::RightLowerArm, t, {g.elbow, 0, 0});
+    if (last) break;
+    c.Key(B::LeftLowerLeg, t + e, {5 + give, 0, 0});
+    c.Key(B::RightLowerLeg, t + q, {15 + g.kneeLift, 0, 0});
+    c.Key(B::LeftUpperLeg, t + h, {g.legSwing, 0, 0});
+    c.Key(B::RightUpperLeg, t + h, {-g.legSwing, 0, 0});
+    c.Key(B::LeftLowerLeg, t + h, {15, 0, 0});
+    c.Key(B::RightLowerLeg, t + h, {5, 0, 0});
+    c.Key(B::RightLowerLeg, t + h + e, {5 + give, 0, 0});
+    c.Key(B::LeftLowerLeg, t + h + q, {15 + g.kneeLift, 0, 0});
+    c.Key(B::LeftFoot, t + h, {15, 0, 0});
+    c.Key(B::RightFoot, t + h, {-10, 0, 0});
+    c.Key(B::LeftUpperArm, t + h, {-g.armSwing - 8, 0, -5});
+    c.Key(B::RightUpperArm, t + h, {g.armSwing, 0, 5});
+    c.Key(B::LeftLowerArm, t + h, {g.elbow, 0, 0});
+    c.Key(B::RightLowerArm, t + h, {g.elbow * 0.6f, 0, 0});
+  }
+}
+
+/// The clown's own states: the patrol, the chase, the strike and the laugh.
+void AddClownClips(std::vector<AnimationClip>& clips) {
+  {  // Walk1: the patrol: slow, heavy steps, arms hanging, the head turning now and then.
+    AnimationClip& c = clips.emplace_back("Walk1", 7.2f, true);
+    AddSteps(c, 0.0f, 1.2f, 6, {1.2f, 30, 55, 7, -18, 0, 0}, 12);
+    // The trunk keeps the sway it has always had (the clown's sight hangs from the chest).
+    for (int i = 0; i < 3; ++i) {
+      const float t = 2.4f * static_cast<float>(i);
+      c.Key(B::Spine, t, {22, 0, 0}).Key(B::Spine, t + 0.6f, {24, 0, 0});
+      c.Key(B::Spine, t + 1.2f, {22, 0, 0}).Key(B::Spine, t + 1.8f, {24, 0, 0});
+      c.Key(B::Chest, t, {0, 8, 0}).Key(B::Chest, t + 1.2f, {0, -8, 0});
+    }
+    c.Key(B::Spine, 7.2f, {22, 0, 0}).Key(B::Chest, 7.2f, {0, 8, 0});
+    for (int i = 0; i < 12; ++i) {  // the head sinks a little at every footfall
+      const float t = 0.6f * static_cast<float>(i);
+      c.Key(B::Neck, t, {-14, 0, 0}).Key(B::Neck, t + 0.15f, {-8, 0, 0});
+    }
+    c.Key(B::Neck, 7.2f, {-14, 0, 0});
+    c.Key(B::Head, 0, {-8, 0, 0})
+        .Key(B::Head, 2.6f, {-8, 4, 3})
+        .Key(B::Head, 3.5f, {-4, 62, 10})  // a slow turn to look aside, held
+        .Key(B::Head, 4.7f, {-4, 60, 12})
+        .Key(B::Head, 5.3f, {-10, -8, -6})
+        .Key(B::Head, 6.3f, {-8, -14, -14})  // cocked the other way
+        .Key(B::Head, 7.2f, {-8, 0, 0});
+  }
+  {  // Walk2: the chase: a quick, low stalk, arms reaching, the head held level on its prey.
+    AnimationClip& c = clips.emplace_back("Walk2", 0.6f, true);
+    AddSteps(c, 0.0f, 0.6f, 1, {0.6f, 36, 60, 10, -35, 0, 0}, 10);
+    Loop(c, B::Spine,
+         {{0, {30, 0, 0}}, {0.15f, {33, 0, 0}}, {0.3f, {30, 0, 0}}, {0.45f, {33, 0, 0}}});
+    Loop(c, B::Chest, {{0, {10, 6, 0}}, {0.3f, {10, -6, 0}}});
+    Loop(c, B::Neck, {{0, {-30, 0, 0}}, {0.3f, {-28, 0, 0}}});
+    Loop(c, B::Head, {{0, {-18, -4, 0}}, {0.3f, {-18, 4, 0}}});
+    Loop(c, B::LeftUpperArm, {{0, {-60, 0, -12}}, {0.3f, {-45, 0, -16}}});
+    Loop(c, B::RightUpperArm, {{0, {-45, 0, 16}}, {0.3f, {-60, 0, 12}}});
+  }
+  {  // Throw: the strike: it rears up, arms flung wide, then lunges face first, claws out
+     // (once, held at the lunge).
+    AnimationClip& c = clips.emplace_back("Throw", 1.0f, false);
+    c.Key(B::Spine, 0, {20, 0, 0}).Key(B::Spine, 0.3f, {-14, 0, 0}).Key(B::Spine, 0.5f, {38, 0, 0});
+    c.Key(B::Spine, 1.0f, {34, 0, 0});
+    c.Key(B::Chest, 0, {0, 0, 0}).Key(B::Chest, 0.3f, {-12, 0, 0}).Key(B::Chest, 0.5f, {16, 0, 0});
+    c.Key(B::Chest, 1.0f, {14, 0, 0});
+    c.Key(B::Neck, 0, {-10, 0, 0}).Key(B::Neck, 0.3f, {-25, 0, 0}).Key(B::Neck, 0.5f, {10, 0, 0});
+    c.Key(B::Neck, 1.0f, {12, 0, 0});
+    c.Key(B::Head, 0, {-5, 0, 0}).Key(B::Head, 0.3f, {-30, 0, 12}).Key(B::Head, 0.5f, {-48, 0, -6});
+    c.Key(B::Head, 1.0f, {-46, 0, -10});
+    for (const float s : {-1.0f, 1.0f}) {
+      const B upper = s < 0 ? B::LeftUpperArm : B::RightUpperArm;
+      const B lower = s < 0 ? B::LeftLowerArm : B::RightLowerArm;
+      c.Key(upper, 0, {-20, 0, 8 * s})
+          .Key(upper, 0.3f, {-70, 0, 75 * s})   // flung up and wide
+          .Key(upper, 0.5f, {-100, 0, 22 * s})  // thrust forward at the face in front
+          .Key(upper, 1.0f, {-95, 0, 18 * s});
+      c.Key(lower, 0, {-20, 0, 0}).Key(lower, 0.3f, {-80, 0, 0}).Key(lower, 0.5f, {-12, 0, 0});
+      c.Key(lower, 1.0f, {-18, 0, 0});
+    }
+    c.Key(B::LeftUpperLeg, 0, {0, 0, 0}).Key(B::LeftUpperLeg, 0.5f, {-38, 0, 0});
+    c.Key(B::LeftUpperLeg, 1.0f, {-36, 0, 0});
+    c.Key(B::LeftLowerLeg, 0, {0, 0, 0}).Key(B::LeftLowerLeg, 0.5f, {40, 0, 0});
+    c.Key(B::LeftLowerLeg, 1.0f, {38, 0, 0});
+    c.Key(B::RightUpperLeg, 0, {0, 0, 0}).Key(B::RightUpperLeg, 0.5f, {18, 0, 0});
+    c.Key(B::RightUpperLeg, 1.0f, {18, 0, 0});
+  }
+  {  // Laugh: cackling fits, head thrown back, then snapped forward to stare; arms spread,
+     // clawing, the whole trunk convulsing.
+    AnimationClip& c = clips.emplace_back("Laugh", 1.2f, true);
+    Loop(c, B::Spine,
+         {{0, {-14, 0, 0}},
+          {0.2f, {-4, 0, 3}},
+          {0.4f, {-14, 0, 0}},
+          {0.6f, {-4, 0, -3}},
+          {0.8f, {10, 0, 0}},
+          {1.0f, {6, 0, 0}}});
+    Loop(c, B::Chest,
+         {{0, {-10, -5, 0}},
+          {0.2f, {0, 5, 0}},
+          {0.4f, {-10, -5, 0}},
+          {0.6f, {0, 5, 0}},
+          {0.8f, {12, 0, 0}},
+          {1.0f, {8, 0, 0}}});
+    Loop(c, B::Head,
+         {{0, {-40, 0, 8}},
+          {0.2f, {-22, 0, -6}},
+          {0.4f, {-42, 0, 10}},
+          {0.6f, {-20, 0, -8}},
+          {0.8f, {-6, 0, 18}},
+          {1.0f, {-4, 0, 20}}});  // the stare, head cocked
+    for (const float s : {-1.0f, 1.0f}) {
+      const B upper = s < 0 ? B::LeftUpperArm : B::RightUpperArm;
+      const B lower = s < 0 ? B::LeftLowerArm : B::RightLowerArm;
+      Loop(c, upper,
+           {{0, {-35, 0, 60 * s}},
+            {0.2f, {-45, 0, 48 * s}},
+            {0.4f, {-35, 0, 62 * s}},
+            {0.6f, {-45, 0, 48 * s}},
+            {0.8f, {-70, 0, 30 * s}},
+            {1.0f, {-72, 0, 28 * s}}});
+      Loop(c, lower, {{0, {-70, 0, 0}}, {0.2f, {-95, 0, 0}}, {0.8f, {-40, 0, 0}}});
+    }
+  }
+}
+
 /// Sitting and the scary idles.
 void AddSittingAndScaryClips(std::vector<AnimationClip>& clips) {
   {  // Sit: thighs level, shins down, hands on the knees, breathing.
@@ -253,6 +343,7 @@ std::vector<AnimationClip> MakeClips() {
   AddStandingAndMovingClips(clips);
   AddLaughLookAndFallClips(clips);
   AddSittingAndScaryClips(clips);
+  AddClownClips(clips);
   return clips;
 }
 

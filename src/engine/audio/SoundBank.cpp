@@ -1,6 +1,8 @@
 #include "engine/audio/SoundBank.h"
 
 #include <algorithm>
+#include <array>
+#include <cmath>
 #include <functional>
 #include <map>
 #include <string>
@@ -146,9 +148,24 @@ void GameplaySound(std::span<float> out, Rng& rng) {
   Normalize(out, 0.5f);
 }
 
+/// The sting that opens the clown's blow: a shrieking cluster (a tritone over a minor second,
+/// half square) struck hard and dying in about half a second, with a crack of noise.
+float ClownSting(float t, std::array<Phase, 4>& voices, float noise) {
+  static constexpr float kCluster[4] = {233.0f, 247.0f, 349.5f, 523.0f};
+  if (t > 0.9f) return 0.0f;
+  float v = 0.0f;
+  for (size_t k = 0; k < voices.size(); ++k) {
+    const float s = Sine(voices[k].Step(kCluster[k] * (1.0f + 0.01f * Sine(t * 6.0f))));
+    v += 0.6f * s + 0.4f * (s < 0.0f ? -1.0f : 1.0f);
+  }
+  const float attack = std::min(1.0f, t / 0.004f);
+  return attack * std::exp(-t * 5.5f) * (0.3f * v + 0.6f * noise * std::exp(-t * 30.0f));
+}
+
 void ClownBlow(std::span<float> out, Rng& rng) {
   // A long breath through a narrow mouth: noise whose band sweeps up and settles, a breathy
-  // body, and a faint whistle riding the band.
+  // body, and a faint whistle riding the band; a sting strikes at its start.
+  std::array<Phase, 4> sting;
   Svf band, body;
   body.Set(500.0f, 0.7f);
   Phase whistle;
@@ -161,9 +178,10 @@ void ClownBlow(std::span<float> out, Rng& rng) {
     const float n = rng.Bipolar();
     const float flutter = 1.0f + 0.25f * Sine(t * 17.0f);
     out[i] =
-        env * flutter * (band.Band(n) + 0.5f * body.Band(n) + 0.04f * Sine(whistle.Step(centre)));
+        env * flutter * (band.Band(n) + 0.5f * body.Band(n) + 0.04f * Sine(whistle.Step(centre))) +
+        ClownSting(t, sting, n);
   }
-  Normalize(out, 0.85f);
+  Normalize(out, 0.95f);
 }
 
 void ClownLaugh(std::span<float> out, Rng& rng) {

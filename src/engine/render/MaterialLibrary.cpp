@@ -3,6 +3,7 @@
 #include <cmath>
 #include <cstdint>
 
+#include "engine/render/CharacterTextures.h"
 #include "engine/render/Material.h"
 #include "engine/render/Texture.h"
 #include "engine/scene/Asset.h"
@@ -129,6 +130,7 @@ void RegisterProceduralTextures(AssetRegistry& registry) {
                  const float n = Fbm(u * 6, v * 6, 29);
                  return glm::vec4(n, n, n, 1);
                }));
+  RegisterCharacterTextures(registry);
 }
 
 void LoadMaterialLibrary(const JsonValue& doc, const std::string& label, AssetRegistry& registry) {

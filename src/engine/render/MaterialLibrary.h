@@ -8,7 +8,8 @@ class AssetRegistry;
 class JsonValue;
 
 /// Textures made in code, registered by name: "Checker", "WoodPlanks", "Wallpaper", "Brick",
-/// "Concrete", "Grass", "Noise". Deterministic; made once at start (a few milliseconds).
+/// "Concrete", "Grass", "Noise", and the characters' (RegisterCharacterTextures). Deterministic;
+/// made once at start (a few milliseconds).
 void RegisterProceduralTextures(AssetRegistry& registry);
 
 /// Registers the materials of a library document:

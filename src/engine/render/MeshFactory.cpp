@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "engine/render/CharacterMeshes.h"
 #include "engine/scene/Asset.h"
 
 namespace engine {
@@ -219,6 +220,7 @@ void RegisterBuiltInMeshes(AssetRegistry& registry) {
   registry.Add<Mesh>("Cylinder", MeshFactory::Cylinder());
   registry.Add<Mesh>("Cone", MeshFactory::Cone());
   registry.Add<Mesh>("Quad", MeshFactory::Quad());
+  RegisterCharacterMeshes(registry);
 }
 
 }  // namespace engine

@@ -33,7 +33,8 @@ class MeshFactory {
 };
 
 /// Registers "Box", "Plane", "Sphere", "Capsule", "Cylinder", "Cone" and "Quad" as Mesh assets,
-/// and "SmallSphere": a sphere of 12 × 8 (half the triangles of "Sphere") for small parts.
+/// and "SmallSphere": a sphere of 12 × 8 (half the triangles of "Sphere") for small parts; then
+/// the characters' shapes (RegisterCharacterMeshes).
 void RegisterBuiltInMeshes(AssetRegistry& registry);
 
 }  // namespace engine

@@ -8,6 +8,7 @@
 #include "engine/runtime/Engine.h"
 #include "engine/ui/Canvas.h"
 #include "engine/ui/CanvasGroup.h"
+#include "game/clown/ClownScare.h"
 #include "game/core/GameManager.h"
 #include "game/core/SoundController.h"
 #include "game/gameplay/FadeScript.h"
@@ -91,8 +92,13 @@ void CatchingClown::TakeTheControls() {
   StartCoroutine(PlayerCaught());
 }
 
+void CatchingClown::Scare() {
+  if (auto* scare = gameObject().GetComponent<ClownScare>()) scare->Strike();
+}
+
 void CatchingClown::Blow() {
   if (smoke) smoke->SetActive(true);
+  Scare();
   if (SoundController* sounds = Sounds();
       sounds && sounds->clownBlow && !sounds->clownBlow->isPlaying()) {
     sounds->clownBlow->Play();
@@ -115,6 +121,7 @@ engine::Routine CatchingClown::PlayerCaught() {
   if (SoundController* sounds = Sounds()) Play(sounds->clownLaugh.get());
   if (smoke) smoke->SetActive(false);
   PlayState("Laugh");
+  Scare();  // when no blow came
   co_await engine::WaitForSeconds{2.5f};
   if (FadeScript* fade = FadeScript::Static.get()) fade->FadeIn();
   co_await engine::WaitForSeconds{1.5f};

@@ -35,8 +35,10 @@ class CatchingClown : public engine::Behaviour {
   /// canvas off, the camera's first child hidden, the player frozen and its look off, the
   /// camera's local angles zeroed; then PlayerCaught starts.
   void TakeTheControls();
-  /// The smoke shown and the blow sound started unless it is playing.
+  /// The smoke shown and the blow sound started unless it is playing; the scare's strike.
   void Blow();
+  /// Strikes the clown's ClownScare, when it has one (once: later calls do nothing).
+  void Scare();
   /// Holds the main camera on lookAtTarget.
   void TurnCamera();
   /// From the catch on, in game time: 4.5 s faint (and a medium-impact haptic), 5.0 s frozen and

@@ -154,8 +154,28 @@ TEST_F(CharacterMergeTest, TheClownInAPoseLooksTheSameMergedInOneDrawPerMaterial
   EXPECT_EQ(renderer_->stats().characters, 1);
   EXPECT_EQ(renderer_->stats().characterParts, plain);
   EXPECT_EQ(renderer_->stats().drawCalls, materials + (separateDraws - plain));
-  EXPECT_LE(renderer_->stats().drawCalls, 8);
+  // The clown's budget: at most six draws (in the game its blinking nose is one of them, on its
+  // own) and modest triangles.
+  EXPECT_LE(renderer_->stats().drawCalls, 6);
+  EXPECT_LT(renderer_->stats().triangles, 3000);
   EXPECT_GT(separateDraws, 50);
+}
+
+TEST_F(CharacterMergeTest, TheClownWithAScriptedNoseStaysWithinSixDraws) {
+  // As in the game: the nose carries its blinking behaviour, so it leaves the merge.
+  e_->scenes().LoadFromText(
+      "Stage", R"({"objects": [{"prefab": "Clown", "name": "Actor", "rotation": [0, 200, 0]}]})");
+  GameObject* actor = GameObject::Find("Actor");
+  ASSERT_NE(actor, nullptr);
+  Transform* nose = actor->transform().Find("Hips/Spine/Chest/Neck/Head/Nose");
+  ASSERT_NE(nose, nullptr);
+  nose->gameObject().AddComponent<Marker>();
+  View(1.7f, 2.0f);
+  actor->GetComponent<Animator>()->Play("Throw");
+  test::StepFrames(*e_, 40);  // lunging at the camera, arms out
+  const RenderStats stats = ExpectSamePicture();
+  EXPECT_LE(stats.drawCalls, 6);
+  EXPECT_EQ(stats.characters, 1);
 }
 
 /// A small rig with parts of two materials on its bones and one scripted part.

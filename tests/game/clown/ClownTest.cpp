@@ -15,6 +15,8 @@
 #include "engine/core/GameObject.h"
 #include "engine/nav/NavMeshAgent.h"
 #include "engine/physics/BoxCollider.h"
+#include "engine/render/Camera.h"
+#include "engine/render/Light.h"
 #include "engine/render/MaterialLibrary.h"
 #include "engine/runtime/Engine.h"
 #include "engine/ui/Canvas.h"
@@ -24,7 +26,9 @@
 #include "game/clown/ClownFootstepsHandler.h"
 #include "game/clown/ClownHandler.h"
 #include "game/clown/ClownHandler1.h"
+#include "game/clown/ClownScare.h"
 #include "game/clown/FollowPlayer.h"
+#include "game/core/ComfortSettings.h"
 #include "game/core/GameManager.h"
 #include "game/core/PlayerPrefs.h"
 #include "kit/fps/FirstPersonController.h"
@@ -246,6 +250,64 @@ TEST_F(ClownHandlerTest, InRangeItThrowsAndTheSmokeAndBlowComeOnceAboutASecondLa
   EXPECT_EQ(state(), "Laugh");
   Step(30);
   EXPECT_EQ(state(), "Laugh");
+}
+
+TEST_F(ClownHandlerTest, TheStrikeScaresWithLightZoomShakeAndFlashButReducedMotionOnlyLightsIt) {
+  struct Case {
+    bool reduced;
+    bool moves;  // zoom, shake and flash
+    float vignette;
+  };
+  for (const Case c : {Case{false, true, 0.75f}, Case{true, false, 0.35f}}) {
+    SCOPED_TRACE(c.reduced ? "reduced motion" : "default");
+    e.reset();
+    SetUp();
+    ComfortSettings::SetReducedMotion(c.reduced);
+    Load({0, 0, 6}, kHandler + R"(, {"type": "ClownScare", "faceLight": "Lamp"})",
+         R"(, {"name": "Lamp", "components": [{"type": "Light", "enabled": false}]})");
+    // The face light hangs under the face, as in the game.
+    auto* light = Find("Lamp")->GetComponent<engine::Light>();
+    Find("Lamp")->transform().SetParent(&Find("Clown/Face")->transform(), false);
+    auto* scare = Find("Clown")->GetComponent<ClownScare>();
+    auto* camera = Find("Player/MainCamera")->GetComponent<engine::Camera>();
+    const float fov = camera->fieldOfView;
+    Step(4);
+    GameManager::Instance().isPlayerDetect = true;
+    StepUntilNoticed();
+    for (int i = 0; i < 120 && !scare->struck(); ++i) Step();
+    ASSERT_TRUE(scare->struck()) << "the blow strikes";
+    EXPECT_TRUE(Find("Clown/Smoke")->activeSelf());
+    EXPECT_TRUE(light->enabled());
+    EXPECT_GT(light->intensity, 1.0f);
+    const auto events = test::CapturedEvents(e->trace(), "scare");
+    ASSERT_EQ(events.size(), 1u);
+    EXPECT_EQ(events[0]["flash"], c.moves);
+    EXPECT_EQ(events[0]["shake"], c.moves);
+    EXPECT_EQ(events[0]["zoom"], c.moves);
+    EXPECT_EQ(scare->flashAlpha() > 0.5f, c.moves);
+    EXPECT_EQ(scare->shakeDegrees() > 1.0f, c.moves);
+    float most = 0.0f;
+    for (int i = 0; i < 60; ++i) {  // the first second
+      Step();
+      EXPECT_LE(scare->vignetteAlpha(), c.vignette + 1e-4f);
+      if (!c.moves) {
+        EXPECT_EQ(scare->flashAlpha(), 0.0f);
+        EXPECT_EQ(scare->shakeDegrees(), 0.0f);
+        EXPECT_EQ(camera->fieldOfView, fov);
+      }
+      most = std::max(most, scare->vignetteAlpha());
+    }
+    EXPECT_GT(most, 0.2f);
+    EXPECT_EQ(scare->flashAlpha() < 0.01f, true) << "the flash has died away";
+    EXPECT_EQ(camera->fieldOfView, c.moves ? scare->zoomFieldOfView : fov);
+    // The shake is over and the view is back on the face.
+    Step(10);
+    const engine::Transform& view = camera->transform();
+    const glm::vec3 toFace =
+        glm::normalize(Find("Clown/Face")->transform().position() - view.position());
+    EXPECT_GT(glm::dot(view.forward(), toFace), 0.999f);
+  }
+  ComfortSettings::SetReducedMotion(false);
 }
 
 TEST_F(ClownHandlerTest, ABlowBegunInRangeComesOnTimeAfterThePlayerIsOutOfRange) {
