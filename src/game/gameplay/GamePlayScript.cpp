@@ -20,6 +20,7 @@
 #include "game/core/TimeControl.h"
 #include "game/gameplay/CanvasFade.h"
 #include "game/gameplay/Game_Controller.h"
+#include "game/gameplay/LookFeel.h"
 #include "kit/fps/FirstPersonLook.h"
 
 namespace game {
@@ -29,7 +30,7 @@ engine::Ref<GamePlayScript> GamePlayScript::Static;
 namespace {
 
 /// The sensitivity stored on a first level start (0.0 means never set).
-constexpr float kDefaultSensitivity = 0.1f;
+constexpr float kDefaultSensitivity = LookFeel::kDefaultSensitivity;
 
 /// Slots of `popups`.
 constexpr size_t kPausePanel = 0;
@@ -186,6 +187,7 @@ void GamePlayScript::PlayClick() {
 void GamePlayScript::ApplySensitivity(float value) {
   if (!look) look = FindLook(engine());
   if (look) {
+    LookFeel::Apply(*look);
     look->sensitivityX = value;
     look->sensitivityY = value;
   }
