@@ -12,6 +12,7 @@
 #include "game/effects/EffectsComponents.h"
 #include "game/frontend/FrontendComponents.h"
 #include "game/frontend/MenuSprites.h"
+#include "game/gameplay/FocusPause.h"
 #include "game/gameplay/GameplayComponents.h"
 #include "game/gameplay/LookFeel.h"
 #include "game/levels/LevelComponents.h"
@@ -47,6 +48,7 @@ void InstallGameModules(engine::Engine& e) {
   kit::touch::VirtualInput::Of(e);
   kit::touch::InstallDeviceInputFeed(e);
   LookFeel::ApplyStick(e);
+  FocusPause::Install(e);
   engine::InstallPhysics(e);
   InstallGameKitHooks(e);
 }

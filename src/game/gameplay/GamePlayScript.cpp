@@ -8,6 +8,7 @@
 #include "engine/device/Haptics.h"
 #include "engine/runtime/Engine.h"
 #include "engine/scene/Reflect.h"
+#include "engine/ui/Button.h"
 #include "engine/ui/Canvas.h"
 #include "engine/ui/CanvasGroup.h"
 #include "engine/ui/Slider.h"
@@ -376,6 +377,38 @@ void GamePlayScript::BtnPause() {
   }
   TimeControl::Of(engine()).Stop(TimeControl::Reason::Paused);
   StartCoroutine(ShowInterstitialOnPause());
+}
+
+void GamePlayScript::Update() {
+  const engine::Input& in = engine().input();
+  if (!in.GetBackKeyDown() && !in.GetGamepadButtonDown(engine::GamepadButton::Start)) return;
+  if (PauseShown()) {
+    BtnResume();
+  } else if (CanPause()) {
+    BtnPause();
+  }
+}
+
+bool GamePlayScript::PauseShown() const {
+  return kPausePanel < popups.size() && popups[kPausePanel] &&
+         popups[kPausePanel]->activeInHierarchy();
+}
+
+bool GamePlayScript::CanPause() const {
+  if (!pause || !pause->activeInHierarchy() || PauseShown()) return false;
+  if (canvas && !canvas->enabled()) return false;  // the panels' canvas is switched off
+  if (const auto* button = pause->GetComponent<engine::Button>(); button && !button->interactable)
+    return false;
+  const GameManager& gm = GameManager::Instance();
+  if (gm.gameover || gm.timeover || gm.win) return false;
+  return TimeControl::Of(engine()).running();
+}
+
+void GamePlayScript::PauseForFocus() {
+  if (!CanPause()) return;
+  engine::AudioListener::SetPause(true);
+  SetPopup(kPausePanel, true);
+  TimeControl::Of(engine()).Stop(TimeControl::Reason::Paused);
 }
 
 engine::Routine GamePlayScript::ShowInterstitialOnPause() {
