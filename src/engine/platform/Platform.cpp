@@ -179,6 +179,9 @@ class HeadlessPlatform final : public Platform {
 class SdlPlatform final : public Platform {
  public:
   ~SdlPlatform() override {
+#ifdef __EMSCRIPTEN__
+    SDL_DelEventWatch(&SdlPlatform::WatchHiding, this);
+#endif
     if (pad_) {
       if (engine_) Haptics::Of(*engine_).rumble = nullptr;
       SDL_GameControllerClose(pad_);
@@ -336,11 +339,20 @@ class SdlPlatform final : public Platform {
         case SDL_WINDOWEVENT:
           if (ev.window.event == SDL_WINDOWEVENT_FOCUS_LOST) {
             hasFocus_ = false;
-            input.ReleaseDeviceKeys();
-            engine.SetApplicationFocus(false);
+            input.ReleaseDeviceKeys();  // whatever the engine knew of the focus
+            ReportFocus(engine);
           } else if (ev.window.event == SDL_WINDOWEVENT_FOCUS_GAINED) {
             hasFocus_ = true;
-            engine.SetApplicationFocus(true);
+            ReportFocus(engine);
+          } else if (ev.window.event == SDL_WINDOWEVENT_HIDDEN ||
+                     ev.window.event == SDL_WINDOWEVENT_MINIMIZED) {
+            shown_ = false;  // a hidden page (visibilitychange), a minimised window
+            ReportFocus(engine);
+          } else if (ev.window.event == SDL_WINDOWEVENT_SHOWN ||
+                     ev.window.event == SDL_WINDOWEVENT_RESTORED ||
+                     ev.window.event == SDL_WINDOWEVENT_MAXIMIZED) {
+            shown_ = true;
+            ReportFocus(engine);
           } else if (ev.window.event == SDL_WINDOWEVENT_SIZE_CHANGED) {
             SyncScreen(engine);
           } else if (ev.window.event == SDL_WINDOWEVENT_DISPLAY_CHANGED) {
@@ -386,16 +398,45 @@ class SdlPlatform final : public Platform {
   }
 
  private:
+  /// The engine has focus while the window has input focus and is shown; a loss releases the
+  /// device keys.
+  void ReportFocus(Engine& engine) {
+    const bool focus = hasFocus_ && shown_;
+    if (focus == engine.applicationHasFocus()) return;
+    if (!focus) engine.input().ReleaseDeviceKeys();
+    engine.SetApplicationFocus(focus);
+  }
+
+#ifdef __EMSCRIPTEN__
+  /// A hidden page gets no more frames (so no pump) until it shows again, while its sound plays
+  /// on: the loss is reported as SDL raises it, from the page's own event.
+  static int WatchHiding(void* self, SDL_Event* ev) {
+    auto* p = static_cast<SdlPlatform*>(self);
+    if (ev->type != SDL_WINDOWEVENT || !p->engine_) return 0;
+    if (ev->window.event == SDL_WINDOWEVENT_HIDDEN) {
+      p->shown_ = false;
+      p->ReportFocus(*p->engine_);
+    } else if (ev->window.event == SDL_WINDOWEVENT_FOCUS_LOST) {
+      p->hasFocus_ = false;
+      p->ReportFocus(*p->engine_);
+    }
+    return 0;
+  }
+#endif
+
   /// First pump with this engine: the screen takes the window's size, density and mode.
   void Bind(Engine& engine) {
     engine_ = &engine;
 #ifdef __EMSCRIPTEN__
     engine.input().SetPointerLockLook(true);  // a mouse looks with the pointer locked in a page
+    SDL_AddEventWatch(&SdlPlatform::WatchHiding, this);
 #endif
     engine.screen().fullscreen = fullscreen_;
     SyncScreen(engine);
     SyncDpi(engine);
-    if (hasFocus_ != engine.applicationHasFocus()) engine.SetApplicationFocus(hasFocus_);
+    const Uint32 flags = SDL_GetWindowFlags(window_);
+    shown_ = (flags & (SDL_WINDOW_HIDDEN | SDL_WINDOW_MINIMIZED)) == 0;
+    ReportFocus(engine);
     InstallRumble(engine);
   }
 
@@ -558,6 +599,7 @@ class SdlPlatform final : public Platform {
   bool fullscreen_ = false;
   bool gles_ = false;
   bool hasFocus_ = true;
+  bool shown_ = true;         // neither hidden (a page in a background tab) nor minimised
   Engine* engine_ = nullptr;  // the engine pumped last; it outlives the platform
   bool relative_ = false;
   bool pointerWasLocked_ = false;  // the browser held the pointer at the last pump

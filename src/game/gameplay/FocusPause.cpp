@@ -9,9 +9,8 @@ namespace game {
 
 void FocusPause::Install(engine::Engine& engine) {
   engine.Singleton<FocusPause>();
-  engine.AddFocusListener([&engine](bool hasFocus) {
-    engine.Singleton<FocusPause>().Changed(engine, hasFocus);
-  });
+  engine.AddFocusListener(
+      [&engine](bool hasFocus) { engine.Singleton<FocusPause>().Changed(engine, hasFocus); });
 }
 
 void FocusPause::Changed(engine::Engine& engine, bool hasFocus) {
