@@ -396,7 +396,6 @@ bool GamePlayScript::PauseShown() const {
 
 bool GamePlayScript::CanPause() const {
   if (!pause || !pause->activeInHierarchy() || PauseShown()) return false;
-  if (canvas && !canvas->enabled()) return false;  // the panels' canvas is switched off
   if (const auto* button = pause->GetComponent<engine::Button>(); button && !button->interactable)
     return false;
   const GameManager& gm = GameManager::Instance();
