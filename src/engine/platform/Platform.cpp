@@ -293,7 +293,7 @@ class SdlPlatform final : public Platform {
           if (ev.motion.which == SDL_TOUCH_MOUSEID) break;  // a finger, seen as one below
           const glm::vec2 scale = PixelScale();
           input.SetDeviceMousePosition(
-              ToScreen(static_cast<float>(ev.motion.x), static_cast<float>(ev.motion.y)));
+              MousePoint(static_cast<float>(ev.motion.x), static_cast<float>(ev.motion.y)));
           input.AddDeviceMouseMotion({static_cast<float>(ev.motion.xrel) * scale.x,
                                       -static_cast<float>(ev.motion.yrel) * scale.y});
           break;
@@ -302,13 +302,17 @@ class SdlPlatform final : public Platform {
         case SDL_MOUSEBUTTONUP:
           if (ev.button.which == SDL_TOUCH_MOUSEID) break;
           input.SetDeviceMousePosition(
-              ToScreen(static_cast<float>(ev.button.x), static_cast<float>(ev.button.y)));
+              MousePoint(static_cast<float>(ev.button.x), static_cast<float>(ev.button.y)));
           input.SetDeviceMouseButton(MouseButtonIndex(ev.button.button),
                                      ev.type == SDL_MOUSEBUTTONDOWN);
           break;
         case SDL_FINGERDOWN:
         case SDL_FINGERMOTION:
-        case SDL_FINGERUP: MapFinger(ev.tfinger, ev.type, input); break;
+        case SDL_FINGERUP:
+          // A touch screen after all: the look goes back to dragging, as on a phone.
+          input.SetPointerLockAuto(false);
+          MapFinger(ev.tfinger, ev.type, input);
+          break;
         case SDL_CONTROLLERDEVICEADDED:
           if (!pad_) OpenPad(engine, ev.cdevice.which);
           break;
@@ -430,6 +434,9 @@ class SdlPlatform final : public Platform {
 #ifdef __EMSCRIPTEN__
     engine.input().SetPointerLockLook(true);  // a mouse looks with the pointer locked in a page
     SDL_AddEventWatch(&SdlPlatform::WatchHiding, this);
+#else
+    // A desktop without a touch screen: the mouse looks with no button held (docs/input.md).
+    engine.input().SetPointerLockAuto(SDL_GetNumTouchDevices() == 0);
 #endif
     engine.screen().fullscreen = fullscreen_;
     SyncScreen(engine);
@@ -503,6 +510,17 @@ class SdlPlatform final : public Platform {
   }
 
   /// SDL's window coordinates (origin top left) to screen pixels (origin bottom left).
+  /// Where the mouse points: while the pointer is locked (relative mode) it shows nowhere and
+  /// stays in the middle of the screen, so a click in mouse look presses what is there (the look
+  /// area) and never a button wherever the hidden pointer drifted to.
+  glm::vec2 MousePoint(float x, float y) const {
+    if (relative_) {
+      const glm::ivec2 size = DrawableSize();
+      return {static_cast<float>(size.x) * 0.5f, static_cast<float>(size.y) * 0.5f};
+    }
+    return ToScreen(x, y);
+  }
+
   glm::vec2 ToScreen(float x, float y) const {
     const glm::vec2 scale = PixelScale();
     return {x * scale.x, static_cast<float>(DrawableSize().y) - y * scale.y};

@@ -25,6 +25,7 @@
 #include "game/core/GameManager.h"
 #include "game/core/PlayerPrefs.h"
 #include "game/gameplay/GamePlayScript.h"
+#include "kit/fps/CodePanel.h"
 #include "kit/fps/FirstPersonController.h"
 #include "kit/fps/FirstPersonLook.h"
 #include "kit/touch/TouchLookArea.h"
@@ -195,6 +196,43 @@ TEST_F(GameplaySceneTest, PanelsAndOverlaysWaitHiddenAndThePauseButtonOpensSlotZ
   Find("UI/GameplayCanvas/BtnPause")->GetComponent<engine::Button>()->onClick.Invoke();
   test::StepFrames(*e_, 1);
   EXPECT_EQ(ShownPanel(), 0);
+}
+
+// A desktop player with a mouse and no touch screen looks with the pointer locked in play: from
+// the first frames of a level (level 1 has no pause button, level 3 has), given back under the
+// pause panel and the level's end, taken again on resume.
+TEST_F(GameplaySceneTest, TheMouseLooksLockedInPlayAndTheCursorComesBackForEveryPanel) {
+  for (const int level : {1, 3, 7}) {
+    SCOPED_TRACE(level);
+    Load(level);
+    engine::Input& in = e_->input();
+    in.SetPointerLockAuto(true);
+    const auto locked = [&] { return in.cursorLockState() == engine::CursorLockMode::Locked; };
+    test::StepFrames(*e_, 3);
+    EXPECT_TRUE(locked());
+    if (level == 1) continue;
+    if (level == 7) {  // the keypad's backdrop covers the screen; time runs on
+      auto* keypad = Find("Levels/Level7/Keypad")->GetComponent<kit::fps::CodePanel>();
+      keypad->Show();
+      test::StepFrames(*e_, 2);
+      EXPECT_FALSE(locked());
+      EXPECT_GT(e_->time().timeScale(), 0.0f);
+      keypad->Hide();
+      test::StepFrames(*e_, 2);
+      EXPECT_TRUE(locked());
+      continue;
+    }
+    Gameplay().BtnPause();
+    test::StepFrames(*e_, 2);
+    EXPECT_FALSE(locked());
+    EXPECT_TRUE(in.cursorVisible());
+    Gameplay().BtnResume();
+    test::StepFrames(*e_, 2);
+    EXPECT_TRUE(locked());
+    Gameplay().LevelWin();
+    test::StepFrames(*e_, 2);
+    EXPECT_FALSE(locked());
+  }
 }
 
 TEST_F(GameplaySceneTest, TheClownsSightLooksAlongItsHeadingAtWaistHeight) {
