@@ -9,12 +9,14 @@
 #include <fstream>
 #include <limits>
 #include <random>
+#include <thread>
 
 #include <fcntl.h>
 #include <nlohmann/json.hpp>
 #include <sys/file.h>
 #include <unistd.h>
 
+#include "app/FramePacer.h"
 #include "app/FrameStats.h"
 #include "app/RoomActors.h"
 #include "app/TestRoom.h"
@@ -32,6 +34,7 @@
 #include "engine/ui/UiInputActions.h"
 #include "game/GameSetup.h"
 #include "game/bot/AutoplayBot.h"
+#include "game/core/ComfortSettings.h"
 #include "kit/fps/FpsInputActions.h"
 #include "kit/touch/TouchInputActions.h"
 #include "sdk/ads/AdNetwork.h"
@@ -247,6 +250,7 @@ struct Session::Impl {
   int shotFailures = 0;
   bool finished = false;
   FrameRate frameRate;
+  FramePacer pacer;
 
   // From here on the engine is going: a store's late warning must not reach its log.
   ~Impl() { logReady = false; }
@@ -477,6 +481,13 @@ bool Session::Impl::Frame() {
   logFile.Flush();
   if (hooks.afterFrame) hooks.afterFrame(e);
   ++frames;
+#ifndef __EMSCRIPTEN__  // the page paces itself (WebMain), a page's frame must never block
+  // The cap is read every frame, so a change in the settings applies at once.
+  const double interval =
+      FramePacer::Interval(game::ComfortSettings::FrameCap(), platform->refreshRate(), o.headless);
+  const auto next = pacer.NextStart(now, interval);
+  if (next > std::chrono::steady_clock::now()) std::this_thread::sleep_until(next);
+#endif
   return true;
 }
 

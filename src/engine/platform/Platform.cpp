@@ -361,6 +361,7 @@ class SdlPlatform final : public Platform {
             SyncScreen(engine);
           } else if (ev.window.event == SDL_WINDOWEVENT_DISPLAY_CHANGED) {
             SyncDpi(engine);
+            ReadRefreshRate();
           }
           break;
         default: break;
@@ -387,6 +388,9 @@ class SdlPlatform final : public Platform {
   bool hasFocus() const override {
     return hasFocus_;
   }
+  int refreshRate() const override {
+    return refreshHz_;
+  }
   void KeepScreenAwake(bool on) override {
     if (on) {
       SDL_DisableScreenSaver();
@@ -402,6 +406,11 @@ class SdlPlatform final : public Platform {
   }
 
  private:
+  void ReadRefreshRate() {
+    SDL_DisplayMode mode{};
+    refreshHz_ = SDL_GetWindowDisplayMode(window_, &mode) == 0 ? mode.refresh_rate : 0;
+  }
+
   /// The engine has focus while the window has input focus and is shown; a loss releases the
   /// device keys.
   void ReportFocus(Engine& engine) {
@@ -444,6 +453,7 @@ class SdlPlatform final : public Platform {
     const Uint32 flags = SDL_GetWindowFlags(window_);
     shown_ = (flags & (SDL_WINDOW_HIDDEN | SDL_WINDOW_MINIMIZED)) == 0;
     ReportFocus(engine);
+    ReadRefreshRate();
     InstallRumble(engine);
   }
 
@@ -617,6 +627,7 @@ class SdlPlatform final : public Platform {
   bool fullscreen_ = false;
   bool gles_ = false;
   bool hasFocus_ = true;
+  int refreshHz_ = 0;
   bool shown_ = true;         // neither hidden (a page in a background tab) nor minimised
   Engine* engine_ = nullptr;  // the engine pumped last; it outlives the platform
   bool relative_ = false;

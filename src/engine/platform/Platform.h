@@ -56,6 +56,8 @@ class Platform {
   virtual int width() const = 0;
   virtual int height() const = 0;
   virtual bool hasFocus() const = 0;
+  /// The refresh rate of the display the window is on, Hz; 0 when unknown (and headless).
+  virtual int refreshRate() const { return 0; }
   /// Keeps the screen from dimming or locking while the game runs.
   virtual void KeepScreenAwake(bool on) = 0;
   /// What opens URLs on this platform (never a shell).
