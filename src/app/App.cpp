@@ -21,6 +21,7 @@
 #include "app/RoomActors.h"
 #include "app/TestRoom.h"
 #include "app/Version.h"
+#include "app/WindowMemory.h"
 #include "engine/audio/AudioMixer.h"
 #include "engine/audio/SoundBank.h"
 #include "engine/nav/NavMeshBuilder.h"
@@ -251,6 +252,7 @@ struct Session::Impl {
   bool finished = false;
   FrameRate frameRate;
   FramePacer pacer;
+  WindowMemory windowMemory{fs::path()};
 
   // From here on the engine is going: a store's late warning must not reach its log.
   ~Impl() { logReady = false; }
@@ -372,7 +374,13 @@ int Session::Impl::Start() {
     engine::WindowOptions w;
     w.appId = GREASEPAINT_APP_ID;
     w.gles = o.gles;
-    w.fullscreen = o.fullscreen;
+#ifdef __EMSCRIPTEN__
+    w.fullscreen = o.fullscreen;  // the page sizes the canvas
+#else
+    // The size and mode the window had when the last run ended, unless the command line says.
+    windowMemory = WindowMemory(dataDir.empty() ? fs::path() : dataDir / "window.json");
+    w = WindowMemory::Choose(w, windowMemory.Load(), o);
+#endif
     platform = engine::Platform::CreateWindowed(w, e.log(), &error);
     if (!platform) return Fail(error + " (run with --headless where there is no display)", 1);
   }
@@ -504,6 +512,9 @@ int Session::Impl::Finish() {
   }
   if (!o.headless) {
     if (const std::string summary = frameRate.Summary(); !summary.empty()) e.log().Info(summary);
+    if (const auto placement = platform ? platform->placement() : std::nullopt) {
+      windowMemory.Save(*placement);
+    }
   }
   e.Shutdown();
   logFile.Flush();

@@ -2,6 +2,7 @@
 
 #include <charconv>
 #include <cmath>
+#include <cstdio>
 #include <cstring>
 
 namespace app {
@@ -58,6 +59,7 @@ const char* UsageText() {
          "  --screenshot FILE --at S   PNG of the frame shown at real time S (repeatable)\n"
          "  --gles                 OpenGL ES 3.0 instead of OpenGL 3.3 core\n"
          "  --fullscreen           start fullscreen (F11 toggles)\n"
+         "  --window WxH           start in a window of this size (e.g. 1600x900)\n"
          "  --assets DIR           the game's assets folder\n"
          "  --version              the game's version and the build's revision\n"
          "  --help                 this text\n";
@@ -81,6 +83,18 @@ bool ParseCommandLine(int argc, const char* const* argv, Options& out, std::stri
       out.gles = true;
     } else if (opt == "--fullscreen") {
       out.fullscreen = true;
+    } else if (opt == "--window") {
+      if (!value(v)) return false;
+      int w = 0;
+      int h = 0;
+      char x = 0;
+      char extra = 0;
+      if (std::sscanf(v.c_str(), "%d%c%d%c", &w, &x, &h, &extra) != 3 || x != 'x' || w < 320 ||
+          h < 240 || w > 16384 || h > 16384) {
+        error = "--window needs WIDTHxHEIGHT from 320x240 to 16384x16384, got '" + v + "'";
+        return false;
+      }
+      out.windowSize = {w, h};
     } else if (opt == "--autoplay") {
       out.autoplay = true;
     } else if (opt == "--help" || opt == "-h") {

@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <utility>
 #include <variant>
 #include <vector>
 
@@ -37,6 +38,9 @@ struct Options {
   std::vector<Screenshot> screenshots;
   bool gles = false;
   bool fullscreen = false;
+  /// --window WxH: a window of this size (in the desktop's window units), not fullscreen unless
+  /// --fullscreen is given too. Unset: the size and mode the window had when the game last ended.
+  std::optional<std::pair<int, int>> windowSize;
   std::string assetDir;
   bool help = false;
   bool version = false;

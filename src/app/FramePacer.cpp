@@ -16,14 +16,13 @@ double FramePacer::Interval(int cap, int refreshHz, bool headless) {
   return 1.0 / static_cast<double>(cap);
 }
 
-FramePacer::Clock::time_point FramePacer::NextStart(Clock::time_point frameStart,
-                                                    double interval) {
+FramePacer::Clock::time_point FramePacer::NextStart(Clock::time_point frameStart, double interval) {
   if (interval <= 0.0) {
     due_ = {};
     return frameStart;
   }
-  const auto step = std::chrono::duration_cast<Clock::duration>(
-      std::chrono::duration<double>(interval));
+  const auto step =
+      std::chrono::duration_cast<Clock::duration>(std::chrono::duration<double>(interval));
   // On time: the next frame is due one interval after this one was; the first frame, or one
   // more than an interval late: one interval after this frame really started.
   if (due_ == Clock::time_point{} || frameStart > due_ + step) {

@@ -11,6 +11,29 @@ bool Parse(std::vector<const char*> args, app::Options& o, std::string& error) {
   return app::ParseCommandLine(static_cast<int>(args.size()), args.data(), o, error);
 }
 
+TEST(CommandLine, WindowTakesASizeInRange) {
+  struct Case {
+    const char* value;
+    bool ok;
+  };
+  for (const Case& c : {Case{"1600x900", true}, Case{"320x240", true}, Case{"319x240", false},
+                        Case{"1600", false}, Case{"1600x900x2", false}, Case{"axb", false},
+                        Case{"1600X900", false}, Case{"20000x900", false}}) {
+    SCOPED_TRACE(c.value);
+    app::Options o;
+    std::string error;
+    EXPECT_EQ(Parse({"--window", c.value}, o, error), c.ok) << error;
+    EXPECT_EQ(o.windowSize.has_value(), c.ok);
+    if (!c.ok) {
+      EXPECT_NE(error.find("--window"), std::string::npos);
+    }
+  }
+  app::Options o;
+  std::string error;
+  ASSERT_TRUE(Parse({"--window", "1600x900"}, o, error));
+  EXPECT_EQ(*o.windowSize, (std::pair{1600, 900}));
+}
+
 TEST(CommandLine, ReadsEveryOptionOfTheQaInterface) {
   app::Options o;
   std::string error;

@@ -1,8 +1,8 @@
-#include "app/FramePacer.h"
-
 #include <chrono>
 
 #include <gtest/gtest.h>
+
+#include "app/FramePacer.h"
 
 namespace {
 
@@ -18,11 +18,11 @@ TEST(FramePacerTest, SleepsOnlyWhereTheDisplayWouldRunFasterThanTheCap) {
     bool headless;
     double interval;
   };
-  for (const Case& c : {Case{60, 60, false, 0.0}, Case{60, 59, false, 0.0},
-                        Case{60, 0, false, 0.0}, Case{60, 144, false, 1.0 / 60},
-                        Case{30, 60, false, 1.0 / 30}, Case{30, 0, false, 1.0 / 30},
-                        Case{30, 30, false, 0.0}, Case{0, 144, false, 0.0},
-                        Case{30, 60, true, 0.0}, Case{60, 144, true, 0.0}}) {
+  for (const Case& c :
+       {Case{60, 60, false, 0.0}, Case{60, 59, false, 0.0}, Case{60, 0, false, 0.0},
+        Case{60, 144, false, 1.0 / 60}, Case{30, 60, false, 1.0 / 30}, Case{30, 0, false, 1.0 / 30},
+        Case{30, 30, false, 0.0}, Case{0, 144, false, 0.0}, Case{30, 60, true, 0.0},
+        Case{60, 144, true, 0.0}}) {
     SCOPED_TRACE(testing::Message() << c.cap << " fps cap at " << c.refresh << " Hz"
                                     << (c.headless ? ", headless" : ""));
     EXPECT_DOUBLE_EQ(FramePacer::Interval(c.cap, c.refresh, c.headless), c.interval);

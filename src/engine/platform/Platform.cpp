@@ -229,6 +229,8 @@ class SdlPlatform final : public Platform {
       return false;
     }
     fullscreen_ = o.fullscreen;
+    windowed_.width = o.width;
+    windowed_.height = o.height;
     if (!gl) {
       hasFocus_ = (SDL_GetWindowFlags(window_) & SDL_WINDOW_INPUT_FOCUS) != 0;
       return true;
@@ -359,6 +361,7 @@ class SdlPlatform final : public Platform {
             ReportFocus(engine);
           } else if (ev.window.event == SDL_WINDOWEVENT_SIZE_CHANGED) {
             SyncScreen(engine);
+            KeepWindowedSize();
           } else if (ev.window.event == SDL_WINDOWEVENT_DISPLAY_CHANGED) {
             SyncDpi(engine);
             ReadRefreshRate();
@@ -391,6 +394,11 @@ class SdlPlatform final : public Platform {
   int refreshRate() const override {
     return refreshHz_;
   }
+  std::optional<WindowPlacement> placement() const override {
+    WindowPlacement p = windowed_;
+    p.fullscreen = fullscreen_;
+    return p;
+  }
   void KeepScreenAwake(bool on) override {
     if (on) {
       SDL_DisableScreenSaver();
@@ -406,6 +414,12 @@ class SdlPlatform final : public Platform {
   }
 
  private:
+  /// The size a window has while not fullscreen (also maximised), for the next launch.
+  void KeepWindowedSize() {
+    if (fullscreen_ || (SDL_GetWindowFlags(window_) & SDL_WINDOW_FULLSCREEN) != 0) return;
+    SDL_GetWindowSize(window_, &windowed_.width, &windowed_.height);
+  }
+
   void ReadRefreshRate() {
     SDL_DisplayMode mode{};
     refreshHz_ = SDL_GetWindowDisplayMode(window_, &mode) == 0 ? mode.refresh_rate : 0;
@@ -628,6 +642,7 @@ class SdlPlatform final : public Platform {
   bool gles_ = false;
   bool hasFocus_ = true;
   int refreshHz_ = 0;
+  WindowPlacement windowed_;  // the size while not fullscreen
   bool shown_ = true;         // neither hidden (a page in a background tab) nor minimised
   Engine* engine_ = nullptr;  // the engine pumped last; it outlives the platform
   bool relative_ = false;
