@@ -37,8 +37,9 @@ std::optional<engine::WindowPlacement> WindowMemory::Load() const {
 
 bool WindowMemory::Save(const engine::WindowPlacement& placement) const {
   if (file_.empty() || !InRange(placement.width, placement.height)) return false;
-  const nlohmann::json j = {
-      {"width", placement.width}, {"height", placement.height}, {"fullscreen", placement.fullscreen}};
+  const nlohmann::json j = {{"width", placement.width},
+                            {"height", placement.height},
+                            {"fullscreen", placement.fullscreen}};
   std::filesystem::path temp = file_;
   temp += ".new";
   {

@@ -1,5 +1,3 @@
-#include "app/WindowMemory.h"
-
 #include <filesystem>
 #include <fstream>
 #include <string>
@@ -7,6 +5,8 @@
 
 #include <gtest/gtest.h>
 #include <unistd.h>
+
+#include "app/WindowMemory.h"
 
 namespace {
 
@@ -43,10 +43,9 @@ TEST_F(WindowMemoryTest, ASavedPlacementIsReadBackByTheNextLaunch) {
 // A file the game cannot trust opens the default window; a run without a data folder keeps
 // nothing.
 TEST_F(WindowMemoryTest, AnUnreadableOrOutOfRangeFileIsIgnored) {
-  for (const char* text : {"", "not json", "[1280, 720]", R"({"width": 1280})",
-                           R"({"width": "1280", "height": 720})",
-                           R"({"width": 100, "height": 720})",
-                           R"({"width": 1280, "height": 99999})"}) {
+  for (const char* text :
+       {"", "not json", "[1280, 720]", R"({"width": 1280})", R"({"width": "1280", "height": 720})",
+        R"({"width": 100, "height": 720})", R"({"width": 1280, "height": 99999})"}) {
     SCOPED_TRACE(text);
     std::ofstream(file()) << text;
     EXPECT_FALSE(WindowMemory(file()).Load());
@@ -68,7 +67,10 @@ TEST_F(WindowMemoryTest, TheCommandLineWinsOverWhatWasRemembered) {
   const std::vector<Case> cases = {
       {"first launch", std::nullopt, std::nullopt, false, {1280, 720, false}},
       {"remembered", WindowPlacement{1600, 900, true}, std::nullopt, false, {1600, 900, true}},
-      {"--window", WindowPlacement{1600, 900, true}, std::pair{1000, 600}, false,
+      {"--window",
+       WindowPlacement{1600, 900, true},
+       std::pair{1000, 600},
+       false,
        {1000, 600, false}},
       {"--fullscreen", WindowPlacement{1600, 900, false}, std::nullopt, true, {1600, 900, true}},
       {"both", std::nullopt, std::pair{1000, 600}, true, {1000, 600, true}},
