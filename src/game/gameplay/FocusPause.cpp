@@ -14,6 +14,9 @@ void FocusPause::Install(engine::Engine& engine) {
 }
 
 void FocusPause::Changed(engine::Engine& engine, bool hasFocus) {
+  // The state a window opens with is not a loss: one that never had focus (opened behind
+  // another, or on a display without a window manager) plays on until it gains and loses it.
+  if (engine.time().frameCount() == 0) return;
   TimeControl& time = TimeControl::Of(engine);
   engine::AudioMixer::Of(engine).SetMuted(!hasFocus);
   if (!hasFocus) {

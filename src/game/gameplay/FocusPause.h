@@ -15,6 +15,8 @@ namespace game {
 ///   resumes through the panel;
 /// - anywhere else (a cut scene, level 1 before the pause button shows, the menus, a panel
 ///   already open) time stops, if it ran, and runs again when focus returns.
+/// The focus a window opens with (reported before the first frame) is not a loss: a window that
+/// never had focus (opened behind another, a display without a window manager) plays on.
 /// One per engine, kept across scene loads; Install once when the engine starts.
 class FocusPause {
  public:
