@@ -119,6 +119,12 @@ void TouchLookArea::Flush() {
     if (in.cursorLockState() == engine::CursorLockMode::Locked) {
       // "Mouse X" / "Mouse Y" are pixels × 0.1; with the pointer locked, its raw motion.
       Drag(glm::vec2(in.GetAxis("Mouse X"), in.GetAxis("Mouse Y")) * 10.0f);
+    } else if (in.pointerLockAuto()) {
+      // Unlocked by other code in the frame the area took it (a look starting up): the area
+      // holds the pointer while it is uncovered, so it takes it again.
+      engine::Input& lock = engine().input();
+      lock.SetCursorLockState(engine::CursorLockMode::Locked);
+      lock.SetCursorVisible(false);
     } else {
       mouseLook_ = false;  // the platform ended the lock (Escape)
       if (engine().trace().enabled()) engine().trace().Write("pointer_lock", {{"value", false}});
