@@ -27,6 +27,11 @@ LookAreaFeed& FeedOf(engine::Engine& e) {
     VirtualInput::Of(e).AddFeeder([&feed] {
       for (TouchLookArea* a : feed.areas) a->Flush();
     });
+    // After the interface's own layout of the frame (installed before any area shows), so the
+    // cover test reads this frame's rectangles, never those of a scene that has gone.
+    e.AddSystem(engine::FramePhase::PreRender, [&feed] {
+      for (TouchLookArea* a : feed.areas) a->FollowPlay();
+    });
   }
   return feed;
 }
@@ -113,7 +118,6 @@ void TouchLookArea::EndMouseLook() {
 }
 
 void TouchLookArea::Flush() {
-  FollowPlay();
   if (mouseLook_) {
     const engine::Input& in = engine().input();
     if (in.cursorLockState() == engine::CursorLockMode::Locked) {

@@ -47,13 +47,14 @@ class TouchLookArea final : public engine::Behaviour {
 
   /// Hands the drag summed since the last call to VirtualInput; the kit's feeder calls it.
   void Flush();
+  /// Takes or gives back the pointer as the screen now asks (see above); the kit calls it once
+  /// a frame, after the interface's layout.
+  void FollowPlay();
 
  private:
   void Drag(const glm::vec2& delta);
   void BeginMouseLook();
   void EndMouseLook();
-  /// Takes or gives back the pointer as the screen now asks (see above).
-  void FollowPlay();
   /// True while time runs and the middle of the screen presses this area.
   bool Uncovered() const;
 
