@@ -10,16 +10,19 @@
 #include <limits>
 #include <random>
 #include <tuple>
+#include <thread>
 
 #include <fcntl.h>
 #include <nlohmann/json.hpp>
 #include <sys/file.h>
 #include <unistd.h>
 
+#include "app/FramePacer.h"
 #include "app/FrameStats.h"
 #include "app/RoomActors.h"
 #include "app/TestRoom.h"
 #include "app/Version.h"
+#include "app/WindowMemory.h"
 #include "engine/audio/AudioMixer.h"
 #include "engine/audio/SoundBank.h"
 #include "engine/nav/NavMeshBuilder.h"
@@ -33,6 +36,7 @@
 #include "engine/ui/UiInputActions.h"
 #include "game/GameSetup.h"
 #include "game/bot/AutoplayBot.h"
+#include "game/core/ComfortSettings.h"
 #include "kit/fps/FpsInputActions.h"
 #include "kit/touch/TouchInputActions.h"
 #include "sdk/ads/AdNetwork.h"
@@ -248,6 +252,8 @@ struct Session::Impl {
   int shotFailures = 0;
   bool finished = false;
   FrameRate frameRate;
+  FramePacer pacer;
+  WindowMemory windowMemory{fs::path()};
 
   // From here on the engine is going: a store's late warning must not reach its log.
   ~Impl() { logReady = false; }
@@ -370,8 +376,13 @@ int Session::Impl::Start() {
     engine::WindowOptions w;
     w.appId = GREASEPAINT_APP_ID;
     w.gles = o.gles;
-    w.fullscreen = o.fullscreen;
-    if (o.size) std::tie(w.width, w.height) = *o.size;
+#ifdef __EMSCRIPTEN__
+    w.fullscreen = o.fullscreen;  // the page sizes the canvas
+#else
+    // The size and mode the window had when the last run ended, unless the command line says.
+    windowMemory = WindowMemory(dataDir.empty() ? fs::path() : dataDir / "window.json");
+    w = WindowMemory::Choose(w, windowMemory.Load(), o);
+#endif
     platform = engine::Platform::CreateWindowed(w, e.log(), &error);
     if (!platform) return Fail(error + " (run with --headless where there is no display)", 1);
   }
@@ -488,6 +499,13 @@ bool Session::Impl::Frame() {
   logFile.Flush();
   if (hooks.afterFrame) hooks.afterFrame(e);
   ++frames;
+#ifndef __EMSCRIPTEN__  // the page paces itself (WebMain), a page's frame must never block
+  // The cap is read every frame, so a change in the settings applies at once.
+  const double interval =
+      FramePacer::Interval(game::ComfortSettings::FrameCap(), platform->refreshRate(), o.headless);
+  const auto next = pacer.NextStart(now, interval);
+  if (next > std::chrono::steady_clock::now()) std::this_thread::sleep_until(next);
+#endif
   return true;
 }
 
@@ -504,6 +522,9 @@ int Session::Impl::Finish() {
   }
   if (!o.headless) {
     if (const std::string summary = frameRate.Summary(); !summary.empty()) e.log().Info(summary);
+    if (const auto placement = platform ? platform->placement() : std::nullopt) {
+      windowMemory.Save(*placement);
+    }
   }
   e.Shutdown();
   logFile.Flush();

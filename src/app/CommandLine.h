@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <utility>
 #include <variant>
 #include <vector>
 
@@ -38,7 +39,8 @@ struct Options {
   std::vector<Screenshot> screenshots;
   bool gles = false;
   bool fullscreen = false;
-  /// --size WxH: the window's (or the headless screen's) size in pixels; unset: 1280x720.
+  /// --size WxH: the window's (or the headless screen's) size in pixels; unset: headless 1280x720,
+  /// a window as it was when the game last ended (or 1280x720).
   std::optional<std::pair<int, int>> size;
   /// --safe-area L,B,R,T: the screen's safe-area insets in pixels (an emulated notch).
   std::optional<std::array<float, 4>> safeArea;

@@ -16,6 +16,7 @@
 #include "engine/ui/Button.h"
 #include "engine/ui/RectTransform.h"
 #include "engine/ui/UiModule.h"
+#include "game/core/ComfortSettings.h"
 
 namespace {
 
@@ -25,7 +26,18 @@ constexpr double kPersistEvery = 10.0;
 
 app::Session* session = nullptr;  // lives as long as the page
 
+/// The page's animation frames paced to the player's frame cap: every second one for 30 (60 Hz
+/// displays being the rule), every one otherwise. Read every frame, so a change applies at once.
+void PaceToFrameCap() {
+  static int swapInterval = 1;
+  const int wanted = game::ComfortSettings::FrameCap() == 30 ? 2 : 1;
+  if (wanted == swapInterval) return;
+  swapInterval = wanted;
+  emscripten_set_main_loop_timing(EM_TIMING_RAF, wanted);
+}
+
 void Frame() {
+  PaceToFrameCap();
   if (session->Frame()) return;
   emscripten_cancel_main_loop();
   const int code = session->Finish();

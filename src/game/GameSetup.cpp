@@ -12,7 +12,9 @@
 #include "game/effects/EffectsComponents.h"
 #include "game/frontend/FrontendComponents.h"
 #include "game/frontend/MenuSprites.h"
+#include "game/gameplay/FocusPause.h"
 #include "game/gameplay/GameplayComponents.h"
+#include "game/gameplay/LookFeel.h"
 #include "game/levels/LevelComponents.h"
 #include "game/player/GameKitHooks.h"
 #include "game/player/PlayerComponents.h"
@@ -45,6 +47,8 @@ void InstallGameModules(engine::Engine& e) {
   engine::InstallUi(e);
   kit::touch::VirtualInput::Of(e);
   kit::touch::InstallDeviceInputFeed(e);
+  LookFeel::ApplyStick(e);
+  FocusPause::Install(e);
   engine::InstallPhysics(e);
   InstallGameKitHooks(e);
 }

@@ -176,6 +176,15 @@ void AudioMixer::SetListenerPaused(bool paused) {
   }
 }
 
+void AudioMixer::SetMuted(bool muted) {
+  if (muted == muted_) return;
+  {
+    std::lock_guard lock(mutex_);
+    muted_ = muted;
+  }
+  if (engine_ && engine_->trace().enabled()) engine_->trace().Write("mute", {{"value", muted}});
+}
+
 void AudioMixer::AddListener(AudioListener* listener) {
   RemoveListener(listener);
   listeners_.push_back(listener);
@@ -341,6 +350,7 @@ void AudioMixer::Update() {
 }
 
 void AudioMixer::AdvanceLocked(double now, double delta) {
+  if (muted_) return;
   for (Voice& v : voices_) {
     if (v.ended || v.paused || (listenerPaused_ && !v.settings.ignoreListenerPause)) continue;
     // A voice started during this frame has played for no time yet; one started between
@@ -358,6 +368,7 @@ void AudioMixer::AdvanceLocked(double now, double delta) {
 
 void AudioMixer::MixLocked(float* out, int frames) {
   std::fill(out, out + static_cast<size_t>(frames) * kChannels, 0.0f);
+  if (muted_) return;
   const float invFrames = frames > 0 ? 1.0f / static_cast<float>(frames) : 0.0f;
   for (Voice& v : voices_) {
     if (v.ended || v.paused || v.waiting) continue;

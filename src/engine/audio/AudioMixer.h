@@ -77,6 +77,11 @@ class AudioMixer {
   bool listenerPaused() const { return listenerPaused_; }
   void SetListenerPaused(bool paused);
 
+  /// The whole output silenced and every voice held, those that ignore the listener pause
+  /// too (the window lost focus, the page was hidden). Writes `mute` to the trace on a change.
+  bool muted() const { return muted_; }
+  void SetMuted(bool muted);
+
   /// The listener heard through: the most recently enabled AudioListener still enabled.
   AudioListener* listener() const { return listeners_.empty() ? nullptr : listeners_.back(); }
   void AddListener(AudioListener* listener);
@@ -139,6 +144,7 @@ class AudioMixer {
   mutable std::mutex mutex_;       // guards voices_ and listenerPaused_ for the audio thread
   std::vector<Voice> voices_;      // shared with the audio thread
   bool listenerPaused_ = false;    // written under the lock
+  bool muted_ = false;             // written under the lock
   std::vector<Binding> bindings_;  // main thread only
   std::vector<AudioListener*> listeners_;
   std::vector<std::pair<int, PlayObserver>> playObservers_;  // main thread only

@@ -160,6 +160,11 @@ class Input {
   /// the lock ends (the player's Escape, which the platform reports by unlocking the cursor).
   bool pointerLockLook() const { return pointerLockLook_; }
   void SetPointerLockLook(bool on) { pointerLockLook_ = on; }
+  /// Set by a desktop platform whose player has a mouse and no touch screen: the look area then
+  /// takes the pointer by itself (no click needed) while play shows it uncovered, and gives it
+  /// back under any panel, in menus and while time stands still.
+  bool pointerLockAuto() const { return pointerLockAuto_; }
+  void SetPointerLockAuto(bool on) { pointerLockAuto_ = on; }
 
   // ---- gamepad (the first one connected) ----
   bool gamepadConnected() const { return gamepadConnected_; }
@@ -247,6 +252,7 @@ class Input {
   bool cursorVisible_ = true;
   CursorLockMode cursorLock_ = CursorLockMode::None;
   bool pointerLockLook_ = false;
+  bool pointerLockAuto_ = false;
 
   bool gamepadConnected_ = false;
   std::array<float, kPadAxes> padDevice_{};

@@ -179,6 +179,9 @@ class HeadlessPlatform final : public Platform {
 class SdlPlatform final : public Platform {
  public:
   ~SdlPlatform() override {
+#ifdef __EMSCRIPTEN__
+    SDL_DelEventWatch(&SdlPlatform::WatchHiding, this);
+#endif
     if (pad_) {
       if (engine_) Haptics::Of(*engine_).rumble = nullptr;
       SDL_GameControllerClose(pad_);
@@ -226,6 +229,8 @@ class SdlPlatform final : public Platform {
       return false;
     }
     fullscreen_ = o.fullscreen;
+    windowed_.width = o.width;
+    windowed_.height = o.height;
     if (!gl) {
       hasFocus_ = (SDL_GetWindowFlags(window_) & SDL_WINDOW_INPUT_FOCUS) != 0;
       return true;
@@ -290,7 +295,7 @@ class SdlPlatform final : public Platform {
           if (ev.motion.which == SDL_TOUCH_MOUSEID) break;  // a finger, seen as one below
           const glm::vec2 scale = PixelScale();
           input.SetDeviceMousePosition(
-              ToScreen(static_cast<float>(ev.motion.x), static_cast<float>(ev.motion.y)));
+              MousePoint(static_cast<float>(ev.motion.x), static_cast<float>(ev.motion.y)));
           input.AddDeviceMouseMotion({static_cast<float>(ev.motion.xrel) * scale.x,
                                       -static_cast<float>(ev.motion.yrel) * scale.y});
           break;
@@ -299,13 +304,17 @@ class SdlPlatform final : public Platform {
         case SDL_MOUSEBUTTONUP:
           if (ev.button.which == SDL_TOUCH_MOUSEID) break;
           input.SetDeviceMousePosition(
-              ToScreen(static_cast<float>(ev.button.x), static_cast<float>(ev.button.y)));
+              MousePoint(static_cast<float>(ev.button.x), static_cast<float>(ev.button.y)));
           input.SetDeviceMouseButton(MouseButtonIndex(ev.button.button),
                                      ev.type == SDL_MOUSEBUTTONDOWN);
           break;
         case SDL_FINGERDOWN:
         case SDL_FINGERMOTION:
-        case SDL_FINGERUP: MapFinger(ev.tfinger, ev.type, input); break;
+        case SDL_FINGERUP:
+          // A touch screen after all: the look goes back to dragging, as on a phone.
+          input.SetPointerLockAuto(false);
+          MapFinger(ev.tfinger, ev.type, input);
+          break;
         case SDL_CONTROLLERDEVICEADDED:
           if (!pad_) OpenPad(engine, ev.cdevice.which);
           break;
@@ -336,15 +345,26 @@ class SdlPlatform final : public Platform {
         case SDL_WINDOWEVENT:
           if (ev.window.event == SDL_WINDOWEVENT_FOCUS_LOST) {
             hasFocus_ = false;
-            input.ReleaseDeviceKeys();
-            engine.SetApplicationFocus(false);
+            input.ReleaseDeviceKeys();  // whatever the engine knew of the focus
+            ReportFocus(engine);
           } else if (ev.window.event == SDL_WINDOWEVENT_FOCUS_GAINED) {
             hasFocus_ = true;
-            engine.SetApplicationFocus(true);
+            ReportFocus(engine);
+          } else if (ev.window.event == SDL_WINDOWEVENT_HIDDEN ||
+                     ev.window.event == SDL_WINDOWEVENT_MINIMIZED) {
+            shown_ = false;  // a hidden page (visibilitychange), a minimised window
+            ReportFocus(engine);
+          } else if (ev.window.event == SDL_WINDOWEVENT_SHOWN ||
+                     ev.window.event == SDL_WINDOWEVENT_RESTORED ||
+                     ev.window.event == SDL_WINDOWEVENT_MAXIMIZED) {
+            shown_ = true;
+            ReportFocus(engine);
           } else if (ev.window.event == SDL_WINDOWEVENT_SIZE_CHANGED) {
             SyncScreen(engine);
+            KeepWindowedSize();
           } else if (ev.window.event == SDL_WINDOWEVENT_DISPLAY_CHANGED) {
             SyncDpi(engine);
+            ReadRefreshRate();
           }
           break;
         default: break;
@@ -371,6 +391,14 @@ class SdlPlatform final : public Platform {
   bool hasFocus() const override {
     return hasFocus_;
   }
+  int refreshRate() const override {
+    return refreshHz_;
+  }
+  std::optional<WindowPlacement> placement() const override {
+    WindowPlacement p = windowed_;
+    p.fullscreen = fullscreen_;
+    return p;
+  }
   void KeepScreenAwake(bool on) override {
     if (on) {
       SDL_DisableScreenSaver();
@@ -386,16 +414,60 @@ class SdlPlatform final : public Platform {
   }
 
  private:
+  /// The size a window has while not fullscreen (also maximised), for the next launch.
+  void KeepWindowedSize() {
+    if (fullscreen_ || (SDL_GetWindowFlags(window_) & SDL_WINDOW_FULLSCREEN) != 0) return;
+    SDL_GetWindowSize(window_, &windowed_.width, &windowed_.height);
+  }
+
+  void ReadRefreshRate() {
+    SDL_DisplayMode mode{};
+    refreshHz_ = SDL_GetWindowDisplayMode(window_, &mode) == 0 ? mode.refresh_rate : 0;
+  }
+
+  /// The engine has focus while the window has input focus and is shown; a loss releases the
+  /// device keys.
+  void ReportFocus(Engine& engine) {
+    const bool focus = hasFocus_ && shown_;
+    if (focus == engine.applicationHasFocus()) return;
+    if (!focus) engine.input().ReleaseDeviceKeys();
+    engine.SetApplicationFocus(focus);
+  }
+
+#ifdef __EMSCRIPTEN__
+  /// A hidden page gets no more frames (so no pump) until it shows again, while its sound plays
+  /// on: the loss is reported as SDL raises it, from the page's own event.
+  static int WatchHiding(void* self, SDL_Event* ev) {
+    auto* p = static_cast<SdlPlatform*>(self);
+    if (ev->type != SDL_WINDOWEVENT || !p->engine_) return 0;
+    if (ev->window.event == SDL_WINDOWEVENT_HIDDEN) {
+      p->shown_ = false;
+      p->ReportFocus(*p->engine_);
+    } else if (ev->window.event == SDL_WINDOWEVENT_FOCUS_LOST) {
+      p->hasFocus_ = false;
+      p->ReportFocus(*p->engine_);
+    }
+    return 0;
+  }
+#endif
+
   /// First pump with this engine: the screen takes the window's size, density and mode.
   void Bind(Engine& engine) {
     engine_ = &engine;
 #ifdef __EMSCRIPTEN__
     engine.input().SetPointerLockLook(true);  // a mouse looks with the pointer locked in a page
+    SDL_AddEventWatch(&SdlPlatform::WatchHiding, this);
+#else
+    // A desktop without a touch screen: the mouse looks with no button held (docs/input.md).
+    engine.input().SetPointerLockAuto(SDL_GetNumTouchDevices() == 0);
 #endif
     engine.screen().fullscreen = fullscreen_;
     SyncScreen(engine);
     SyncDpi(engine);
-    if (hasFocus_ != engine.applicationHasFocus()) engine.SetApplicationFocus(hasFocus_);
+    const Uint32 flags = SDL_GetWindowFlags(window_);
+    shown_ = (flags & (SDL_WINDOW_HIDDEN | SDL_WINDOW_MINIMIZED)) == 0;
+    ReportFocus(engine);
+    ReadRefreshRate();
     InstallRumble(engine);
   }
 
@@ -462,6 +534,17 @@ class SdlPlatform final : public Platform {
   }
 
   /// SDL's window coordinates (origin top left) to screen pixels (origin bottom left).
+  /// Where the mouse points: while the pointer is locked (relative mode) it shows nowhere and
+  /// stays in the middle of the screen, so a click in mouse look presses what is there (the look
+  /// area) and never a button wherever the hidden pointer drifted to.
+  glm::vec2 MousePoint(float x, float y) const {
+    if (relative_) {
+      const glm::ivec2 size = DrawableSize();
+      return {static_cast<float>(size.x) * 0.5f, static_cast<float>(size.y) * 0.5f};
+    }
+    return ToScreen(x, y);
+  }
+
   glm::vec2 ToScreen(float x, float y) const {
     const glm::vec2 scale = PixelScale();
     return {x * scale.x, static_cast<float>(DrawableSize().y) - y * scale.y};
@@ -558,6 +641,9 @@ class SdlPlatform final : public Platform {
   bool fullscreen_ = false;
   bool gles_ = false;
   bool hasFocus_ = true;
+  int refreshHz_ = 0;
+  WindowPlacement windowed_;  // the size while not fullscreen
+  bool shown_ = true;         // neither hidden (a page in a background tab) nor minimised
   Engine* engine_ = nullptr;  // the engine pumped last; it outlives the platform
   bool relative_ = false;
   bool pointerWasLocked_ = false;  // the browser held the pointer at the last pump

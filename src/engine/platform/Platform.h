@@ -1,6 +1,7 @@
 #pragma once
 
 #include <memory>
+#include <optional>
 #include <string>
 
 #include "engine/runtime/Services.h"
@@ -20,6 +21,14 @@ struct WindowOptions {
   int height = 720;
   bool gles = false;        ///< OpenGL ES 3.0 instead of OpenGL 3.3 core
   bool fullscreen = false;  ///< desktop fullscreen; F11 toggles at run time
+};
+
+/// Where a window is: its size in the desktop's window units while not fullscreen (kept through
+/// fullscreen, so leaving it restores that size) and whether it is fullscreen now.
+struct WindowPlacement {
+  int width = 1280;
+  int height = 720;
+  bool fullscreen = false;
 };
 
 /// The operating system behind SDL: the window and its GL context, device events, URL opening
@@ -56,6 +65,10 @@ class Platform {
   virtual int width() const = 0;
   virtual int height() const = 0;
   virtual bool hasFocus() const = 0;
+  /// The window's placement now; nothing headless.
+  virtual std::optional<WindowPlacement> placement() const { return std::nullopt; }
+  /// The refresh rate of the display the window is on, Hz; 0 when unknown (and headless).
+  virtual int refreshRate() const { return 0; }
   /// Keeps the screen from dimming or locking while the game runs.
   virtual void KeepScreenAwake(bool on) = 0;
   /// What opens URLs on this platform (never a shell).

@@ -196,6 +196,18 @@ void RegisterEngineInputActions(InputScript& script) {
   };
   script.RegisterAction("key", std::move(key));
 
+  // The window losing or regaining focus (the page hidden or shown), as the platform reports it.
+  InputScript::Action focus;
+  focus.validate = [](const Value& j) -> std::string {
+    return j.Get("value").isBool() ? "" : "needs \"value\": true (focus back) or false (lost)";
+  };
+  focus.begin = [](Engine& e, const Value& j) {
+    const bool has = j.Get("value").asBool();
+    if (!has) e.input().ReleaseDeviceKeys();
+    e.SetApplicationFocus(has);
+  };
+  script.RegisterAction("focus", std::move(focus));
+
   InputScript::Action quit;
   quit.begin = [](Engine& e, const Value&) { e.Quit(); };
   script.RegisterAction("quit", std::move(quit));

@@ -85,7 +85,8 @@ class InputScript {
   std::vector<Hold> holds_;
 };
 
-/// The actions of the engine layer: "key" (hold a keyboard key) and "quit".
+/// The actions of the engine layer: "key" (hold a keyboard key), "focus" (the window loses or
+/// regains focus: Engine::SetApplicationFocus, device keys released on a loss) and "quit".
 void RegisterEngineInputActions(InputScript& script);
 
 }  // namespace engine

@@ -169,8 +169,13 @@ void Engine::SetApplicationFocus(bool hasFocus) {
   for (auto& b : world_->LiveBehaviours(true)) {
     if (b) b->OnApplicationFocus(hasFocus);
   }
+  for (const auto& listener : focusListeners_) listener(hasFocus);
   // A player who switches away may not come back: what the game wrote is kept now.
   if (!hasFocus) prefs_->Flush();
+}
+
+void Engine::AddFocusListener(std::function<void(bool hasFocus)> listener) {
+  focusListeners_.push_back(std::move(listener));
 }
 
 void Engine::Fail(const std::string& message) {

@@ -133,6 +133,9 @@ class Engine {
   void Shutdown();
   /// Reports a focus change to every live behaviour (OnApplicationFocus), once per change.
   void SetApplicationFocus(bool hasFocus);
+  /// Called on every focus change, after the behaviours' OnApplicationFocus, whatever scene is
+  /// loaded (for modules that outlive scenes); in the order added.
+  void AddFocusListener(std::function<void(bool hasFocus)> listener);
   bool applicationHasFocus() const { return hasFocus_; }
   /// Bad content found after start (a scene that fails to load): logged, the app exits with 2.
   void Fail(const std::string& message);
@@ -178,6 +181,7 @@ class Engine {
   std::unordered_map<std::type_index, std::shared_ptr<void>> singletons_;
   bool quitRequested_ = false;
   bool hasFocus_ = true;
+  std::vector<std::function<void(bool)>> focusListeners_;
   bool shutDown_ = false;
   int returnMemoryIn_ = 0;  // frames until freed memory is handed back after a scene load
   std::string fatalError_;

@@ -22,6 +22,7 @@ class TimeControl {
     Paused,     ///< the pause button
     LevelOver,  ///< a win or a failure ended the level
     HintOffer,  ///< the rewarded hint's confirmation is open
+    FocusLost,  ///< the window lost focus (the page was hidden) where no pause panel can show
   };
 
   static TimeControl& Of(engine::Engine& engine);

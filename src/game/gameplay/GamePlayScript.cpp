@@ -8,6 +8,7 @@
 #include "engine/device/Haptics.h"
 #include "engine/runtime/Engine.h"
 #include "engine/scene/Reflect.h"
+#include "engine/ui/Button.h"
 #include "engine/ui/Canvas.h"
 #include "engine/ui/CanvasGroup.h"
 #include "engine/ui/Slider.h"
@@ -20,6 +21,7 @@
 #include "game/core/TimeControl.h"
 #include "game/gameplay/CanvasFade.h"
 #include "game/gameplay/Game_Controller.h"
+#include "game/gameplay/LookFeel.h"
 #include "kit/fps/FirstPersonLook.h"
 
 namespace game {
@@ -29,7 +31,7 @@ engine::Ref<GamePlayScript> GamePlayScript::Static;
 namespace {
 
 /// The sensitivity stored on a first level start (0.0 means never set).
-constexpr float kDefaultSensitivity = 0.1f;
+constexpr float kDefaultSensitivity = LookFeel::kDefaultSensitivity;
 
 /// Slots of `popups`.
 constexpr size_t kPausePanel = 0;
@@ -186,6 +188,7 @@ void GamePlayScript::PlayClick() {
 void GamePlayScript::ApplySensitivity(float value) {
   if (!look) look = FindLook(engine());
   if (look) {
+    LookFeel::Apply(*look);
     look->sensitivityX = value;
     look->sensitivityY = value;
   }
@@ -374,6 +377,37 @@ void GamePlayScript::BtnPause() {
   }
   TimeControl::Of(engine()).Stop(TimeControl::Reason::Paused);
   StartCoroutine(ShowInterstitialOnPause());
+}
+
+void GamePlayScript::Update() {
+  const engine::Input& in = engine().input();
+  if (!in.GetBackKeyDown() && !in.GetGamepadButtonDown(engine::GamepadButton::Start)) return;
+  if (PauseShown()) {
+    BtnResume();
+  } else if (CanPause()) {
+    BtnPause();
+  }
+}
+
+bool GamePlayScript::PauseShown() const {
+  return kPausePanel < popups.size() && popups[kPausePanel] &&
+         popups[kPausePanel]->activeInHierarchy();
+}
+
+bool GamePlayScript::CanPause() const {
+  if (!pause || !pause->activeInHierarchy() || PauseShown()) return false;
+  if (const auto* button = pause->GetComponent<engine::Button>(); button && !button->interactable)
+    return false;
+  const GameManager& gm = GameManager::Instance();
+  if (gm.gameover || gm.timeover || gm.win) return false;
+  return TimeControl::Of(engine()).running();
+}
+
+void GamePlayScript::PauseForFocus() {
+  if (!CanPause()) return;
+  engine::AudioListener::SetPause(true);
+  SetPopup(kPausePanel, true);
+  TimeControl::Of(engine()).Stop(TimeControl::Reason::Paused);
 }
 
 engine::Routine GamePlayScript::ShowInterstitialOnPause() {

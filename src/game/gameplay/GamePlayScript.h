@@ -97,6 +97,17 @@ class GamePlayScript final : public engine::Behaviour {
   /// interstitial 0.6 s later (real time) on every press.
   void BtnPause();
   void BtnResume();
+  /// Escape (the back key) or the gamepad's Start: BtnResume while the pause panel shows, else
+  /// BtnPause where the pause button is shown and can be pressed (CanPause).
+  void Update() override;
+  /// True while the pause button is shown (active, its button interactable), the pause panel is
+  /// not, and time runs: a press of the button would open the pause panel.
+  bool CanPause() const;
+  bool PauseShown() const;
+  /// The pause panel opened because the window lost focus: time and sound stop as with
+  /// BtnPause, but without its click, its analytics event and its advertisement (the player is
+  /// away). Only where CanPause.
+  void PauseForFocus();
   /// Un-pauses sound (when on) and enables the gameplay canvas; part of BtnResume.
   void ColorChangeToOne();
   /// Bound by the scene next to ColorChangeToOne; changes nothing by design.

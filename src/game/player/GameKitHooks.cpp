@@ -4,6 +4,7 @@
 #include "engine/core/Routine.h"
 #include "engine/device/Haptics.h"
 #include "engine/runtime/Engine.h"
+#include "game/core/ComfortSettings.h"
 #include "game/core/GameManager.h"
 #include "game/core/PlayerPrefs.h"
 #include "game/core/SoundController.h"
@@ -38,6 +39,7 @@ engine::Routine PlayShockLater() {
 void InstallGameKitHooks(engine::Engine& engine) {
   kit::fps::KitHooks& hooks = kit::fps::KitHooks::Of(engine);
   hooks.useOnScreenInput = [] { return GameManager::Instance().MobileController; };
+  hooks.invertLook = [] { return ComfortSettings::InvertLook(); };
   hooks.heldObjectDropped = [](engine::GameObject&) {
     SoundController* sounds = SoundController::Static.get();
     engine::AudioSource* drop = sounds ? sounds->throwSound.get() : nullptr;

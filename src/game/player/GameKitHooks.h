@@ -10,6 +10,7 @@ namespace game {
 /// reactions; call once when the engine starts, before the first scene is built. Every hook
 /// reads the game state at the moment the kit raises it:
 /// - useOnScreenInput: GameManager::MobileController;
+/// - invertLook: ComfortSettings::InvertLook(), read in every frame the view turns;
 /// - heldObjectDropped: SoundController::throwSound plays, unless it is playing;
 /// - lockedDoorWithoutKey, codeRejected: the failure haptic, only while GameManager::isVibrate;
 /// - codeAccepted: the success haptic, only while GameManager::isVibrate;

@@ -155,14 +155,27 @@ void FirstPersonLook::Update() {
     dy += engine().input().GetAxis("Mouse Y");
   }
   if (dx == 0.0f && dy == 0.0f) return;
-  SetLookAngles(yaw_ + dx * sensitivityX * kDegreesPerUnit,
-                pitch_ - dy * sensitivityY * kDegreesPerUnit);
+  const KitHooks& hooks = KitHooks::Of(engine());
+  const float up = hooks.invertLook && hooks.invertLook() ? -1.0f : 1.0f;  // read live
+  SetLookAngles(yaw_ + dx * TurnPerUnit(sensitivityX),
+                pitch_ - up * dy * TurnPerUnit(sensitivityY));
+}
+
+float FirstPersonLook::TurnPerUnit(float sensitivity) const {
+  // The curve keeps the sign, so a negative sensitivity still turns the other way.
+  const float curved =
+      sensitivityCurve == 1.0f
+          ? sensitivity
+          : std::copysign(std::pow(std::abs(sensitivity), sensitivityCurve), sensitivity);
+  return kDegreesPerUnit * turnScale * curved;
 }
 
 void FirstPersonLook::Reflect(engine::Reflector& r) {
   r.Field("playerCamera", playerCamera);
   r.Field("sensitivityX", sensitivityX);
   r.Field("sensitivityY", sensitivityY);
+  r.Field("turnScale", turnScale);
+  r.Field("sensitivityCurve", sensitivityCurve);
   r.Field("minPitch", minPitch);
   r.Field("maxPitch", maxPitch);
   r.Field("lookEnabled", lookEnabled);

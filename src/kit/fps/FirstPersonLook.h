@@ -22,7 +22,10 @@ namespace kit::fps {
 /// cursor visible and unlocked; standard input reads the engine's "Mouse X" / "Mouse Y" plus
 /// "Camera X" / "Camera Y" (the gamepad's right stick) and locks and hides the cursor while
 /// the look is enabled. All four axes are screen pixels × 0.1 per frame; one unit turns the
-/// view by kDegreesPerUnit × sensitivity degrees.
+/// view by TurnPerUnit(sensitivity) degrees: kDegreesPerUnit × turnScale × sensitivity ^
+/// sensitivityCurve (linear with the defaults). A curve below 1 lets a slider over a wide range
+/// (a 20× span) keep its top controllable while its bottom still turns briskly. With
+/// KitHooks::invertLook answering true, looking up turns the view down (every source).
 ///
 /// The look keeps its own yaw and pitch, but takes over whatever rotation code gave the body
 /// or the camera since it last wrote them, so a pose placed by code stays and turning goes on
@@ -38,10 +41,17 @@ class FirstPersonLook final : public engine::Behaviour {
   /// Multipliers of the horizontal and vertical turn, read every frame.
   float sensitivityX = 1.0f;
   float sensitivityY = 1.0f;
+  /// Degrees per unit at sensitivity 1, as a multiple of kDegreesPerUnit.
+  float turnScale = 1.0f;
+  /// The exponent applied to the sensitivity (1: linear).
+  float sensitivityCurve = 1.0f;
   /// Pitch limits in degrees: negative looks up, positive looks down.
   float minPitch = -80.0f;
   float maxPitch = 80.0f;
   bool lookEnabled = true;
+
+  /// Degrees one axis unit turns at this sensitivity (see above).
+  float TurnPerUnit(float sensitivity) const;
 
   /// The camera the look turns (see `playerCamera`); null when there is none.
   engine::Camera* ViewCamera() const;

@@ -309,6 +309,22 @@ void RegisterFpsInputActions(engine::InputScript& script) {
   };
   script.RegisterAction("aim", std::move(aim));
 
+  engine::InputScript::Action view;
+  view.validate = [](const engine::Value&) { return std::string(); };
+  view.begin = [](engine::Engine& e, const engine::Value&) {
+    engine::GameObject* who = FindInputPlayer(e);
+    auto* look = who ? who->GetComponent<FirstPersonLook>() : nullptr;
+    if (!look) {
+      e.log().Warning(
+          "view: no player (an active object tagged \"Player\" with a FirstPersonLook)");
+      return;
+    }
+    if (e.trace().enabled()) {
+      e.trace().Write("view", {{"yaw", look->yaw()}, {"pitch", look->pitch()}});
+    }
+  };
+  script.RegisterAction("view", std::move(view));
+
   engine::InputScript::Action walk;
   walk.validate = [](const engine::Value& j) -> std::string {
     std::string problem = NeedsTarget(j);

@@ -10,7 +10,7 @@ class InputScript;
 
 namespace kit::fps {
 
-/// The QA input-script actions of the first-person kit. Both act on the player: the first
+/// The QA input-script actions of the first-person kit. All act on the player: the first
 /// active object tagged "Player" with a FirstPersonController or FirstPersonLook.
 ///   aim {target}: turns the player's view onto the named object (a name, or a path such as
 ///     "Hall/Door") at once: body yaw and camera pitch so the camera looks at a point of its
@@ -18,6 +18,9 @@ namespace kit::fps {
 ///     of the faces and the corners; the centre when none shows; its position without a mesh),
 ///     written through FirstPersonLook so the look goes on from there. Nothing turns while the
 ///     look is switched off (lookEnabled false); a warning says so.
+///   view {}: writes the trace event `view` with the look's `yaw` and `pitch` in degrees (body
+///     yaw about world up, positive turns right; pitch positive looks down), so a script can
+///     tell how far its input turned the player.
 ///   walk {target, timeout}: a bot walks the player to the named object along the navigation
 ///     mesh, steering each frame through the virtual "Horizontal" / "Vertical" axes (relative to
 ///     the body's yaw, so the player moves only as fast as its controller walks) and turning the

@@ -22,6 +22,9 @@ struct KitHooks {
   /// and unlocked; false: standard input (looks with "Mouse X" / "Mouse Y", cursor locked).
   /// Asked by the player in its first frame (after every object's creation step).
   std::function<bool()> useOnScreenInput;
+  /// True: looking up turns the view down. Asked in every frame the view turns, so a change of
+  /// the setting applies at once.
+  std::function<bool()> invertLook;
   /// The player let go of the object held in the hand.
   std::function<void(engine::GameObject& dropped)> heldObjectDropped;
   /// A door was activated while neither locked by its key nor from outside; it has just begun

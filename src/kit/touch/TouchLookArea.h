@@ -22,6 +22,11 @@ namespace kit::touch {
 /// Where the platform looks with a locked pointer (Input::pointerLockLook, a desktop browser), a
 /// mouse press on the area locks the pointer instead of dragging: from then on the mouse's
 /// motion turns the view, with no button held, until the lock ends (Escape) or the area hides.
+/// Where the platform takes the pointer by itself (Input::pointerLockAuto, a desktop with a
+/// mouse and no touch screen), the area locks it with no click whenever it is uncovered.
+/// Either way the pointer is given back while the area is covered — the middle of the screen
+/// shows something else that takes presses (a panel, a dialog, the keypad) — or time stands
+/// still (paused, a level's end), so the cursor is there for the panel's buttons.
 class TouchLookArea final : public engine::Behaviour {
  public:
   /// The screen height (pixels) at which one pixel of drag is one pixel of "Mouse X".
@@ -42,10 +47,16 @@ class TouchLookArea final : public engine::Behaviour {
 
   /// Hands the drag summed since the last call to VirtualInput; the kit's feeder calls it.
   void Flush();
+  /// Takes or gives back the pointer as the screen now asks (see above); the kit calls it once
+  /// a frame, after the interface's layout.
+  void FollowPlay();
 
  private:
   void Drag(const glm::vec2& delta);
+  void BeginMouseLook();
   void EndMouseLook();
+  /// True while time runs and the middle of the screen presses this area.
+  bool Uncovered() const;
 
   int source_ = 0;
   bool dragging_ = false;

@@ -203,6 +203,27 @@ TEST_F(PlatformDevices, LosingFocusReleasesKeysAndTellsTheEngine) {
   EXPECT_TRUE(e->applicationHasFocus());
 }
 
+// A hidden page (the browser's visibilitychange) or a minimised window has no focus either, even
+// while the window keeps its input focus; shown again, the focus is back.
+TEST_F(PlatformDevices, AHiddenOrMinimisedWindowCountsAsAFocusLoss) {
+  struct Case {
+    Uint8 away, back;
+  };
+  for (const Case& c : {Case{SDL_WINDOWEVENT_HIDDEN, SDL_WINDOWEVENT_SHOWN},
+                        Case{SDL_WINDOWEVENT_MINIMIZED, SDL_WINDOWEVENT_RESTORED}}) {
+    SCOPED_TRACE(c.away);
+    PushWindowEvent(SDL_WINDOWEVENT_FOCUS_GAINED);
+    Frame();
+    ASSERT_TRUE(e->applicationHasFocus());
+    PushWindowEvent(c.away);
+    Frame();
+    EXPECT_FALSE(e->applicationHasFocus());
+    PushWindowEvent(c.back);
+    Frame();
+    EXPECT_TRUE(e->applicationHasFocus());
+  }
+}
+
 TEST_F(PlatformDevices, F11AndCodeSwitchFullscreenAndTheScreenKnows) {
   SDL_Event key{};
   key.type = SDL_KEYDOWN;

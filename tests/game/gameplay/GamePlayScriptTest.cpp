@@ -428,6 +428,49 @@ TEST_F(GameplayPause, PauseWhilePlayingOpensThePanelAndResumeClosesIt) {
   EXPECT_EQ(AdCalls("ShowBanner").size(), 1u);
 }
 
+// Escape and the gamepad's Start are the pause and resume buttons where the pause button shows;
+// where it is hidden, or the level is over, they do nothing.
+TEST_F(GameplayPause, EscapeAndStartPauseAndResumeOnlyWhereThePauseButtonShows) {
+  struct Case {
+    const char* what;
+    bool gamepad;
+    bool hideButton;
+    bool won;
+    bool pauses;
+  };
+  for (const Case& c :
+       {Case{"escape", false, false, false, true}, Case{"start", true, false, false, true},
+        Case{"no button", false, true, false, false},
+        Case{"level won", true, false, true, false}}) {
+    SCOPED_TRACE(c.what);
+    Load(3);
+    if (c.hideButton) gps().pause->SetActive(false);
+    if (c.won) gps().LevelWin();
+    Step(2);
+    const float scale = e->time().timeScale();
+    e->trace().ClearCaptured();
+    const auto press = [&] {
+      if (c.gamepad) {
+        e->input().SetGamepadButton(engine::GamepadButton::Start, true);
+        Step();
+        e->input().SetGamepadButton(engine::GamepadButton::Start, false);
+      } else {
+        e->input().SetScriptedKey(engine::Key::Escape, true);
+        Step();
+        e->input().SetScriptedKey(engine::Key::Escape, false);
+      }
+      Step();
+    };
+    press();
+    EXPECT_EQ(PanelShown(0), c.pauses);
+    EXPECT_EQ(Sent("GamePlay:Pause:1"), c.pauses);
+    EXPECT_EQ(e->time().timeScale(), c.pauses ? 0.0f : scale);
+    press();
+    EXPECT_FALSE(PanelShown(0));
+    EXPECT_EQ(e->time().timeScale(), scale);
+  }
+}
+
 TEST_F(GameplayPause, PauseAfterTheEndOpensNothingButStopsTimeAndRequestsAnAd) {
   Load(3);
   gps().LevelWin();

@@ -2,6 +2,7 @@
 // doors, the buttons call the operations they are named after, and the stand-in rooms can be
 // won at their exit and lost to their watcher.
 #include <cmath>
+#include <functional>
 #include <memory>
 #include <set>
 #include <string>
@@ -19,12 +20,15 @@
 #include "engine/ui/Canvas.h"
 #include "engine/ui/CanvasGroup.h"
 #include "engine/ui/Text.h"
+#include "engine/ui/UiModule.h"
 #include "game/GameSetup.h"
 #include "game/GameTestSupport.h"
 #include "game/clown/ClownHandler.h"
+#include "game/core/ComfortSettings.h"
 #include "game/core/GameManager.h"
 #include "game/core/PlayerPrefs.h"
 #include "game/gameplay/GamePlayScript.h"
+#include "kit/fps/CodePanel.h"
 #include "kit/fps/FirstPersonController.h"
 #include "kit/fps/FirstPersonLook.h"
 #include "kit/touch/TouchLookArea.h"
@@ -195,6 +199,116 @@ TEST_F(GameplaySceneTest, PanelsAndOverlaysWaitHiddenAndThePauseButtonOpensSlotZ
   Find("UI/GameplayCanvas/BtnPause")->GetComponent<engine::Button>()->onClick.Invoke();
   test::StepFrames(*e_, 1);
   EXPECT_EQ(ShownPanel(), 0);
+}
+
+// A desktop player with a mouse and no touch screen looks with the pointer locked in play: from
+// the first frames of a level (level 1 has no pause button, level 3 has), given back under the
+// pause panel and the level's end, taken again on resume.
+TEST_F(GameplaySceneTest, TheMouseLooksLockedInPlayAndTheCursorComesBackForEveryPanel) {
+  for (const int level : {1, 3, 7}) {
+    SCOPED_TRACE(level);
+    Load(level);
+    engine::Input& in = e_->input();
+    in.SetPointerLockAuto(true);
+    const auto locked = [&] { return in.cursorLockState() == engine::CursorLockMode::Locked; };
+    test::StepFrames(*e_, 3);
+    EXPECT_TRUE(locked());
+    if (level == 1) continue;
+    if (level == 7) {  // the keypad's backdrop covers the screen; time runs on
+      auto* keypad = Find("Levels/Level7/Keypad")->GetComponent<kit::fps::CodePanel>();
+      keypad->Show();
+      test::StepFrames(*e_, 2);
+      EXPECT_FALSE(locked());
+      EXPECT_GT(e_->time().timeScale(), 0.0f);
+      keypad->Hide();
+      test::StepFrames(*e_, 2);
+      EXPECT_TRUE(locked());
+      continue;
+    }
+    Gameplay().BtnPause();
+    test::StepFrames(*e_, 2);
+    EXPECT_FALSE(locked());
+    EXPECT_TRUE(in.cursorVisible());
+    Gameplay().BtnResume();
+    test::StepFrames(*e_, 2);
+    EXPECT_TRUE(locked());
+    Gameplay().LevelWin();
+    test::StepFrames(*e_, 2);
+    EXPECT_FALSE(locked());
+  }
+}
+
+// At the stored default sensitivity each way of looking turns as the game's look feel says: a
+// full-width swipe 150°, 1000 px of locked mouse 117°, a second of the right stick at full tilt
+// 150°. Inverted look, switched on in the middle of play, turns the vertical of each at once.
+TEST_F(GameplaySceneTest, EachLookInputTurnsByTheLookFeelAndInvertedLookAppliesAtOnce) {
+  struct Case {
+    const char* what;
+    std::function<void(engine::Engine&, float dir, bool vertical)> give;
+    double degrees;
+    double within;  // a scripted drag in process can lose its first frame's move
+  };
+  const auto frames = [](engine::Engine& e, int n, const std::function<void()>& each) {
+    for (int i = 0; i < n; ++i) {
+      each();
+      test::StepFrames(e, 1);
+    }
+  };
+  const std::vector<Case> cases = {
+      {"swipe",
+       [](engine::Engine& e, float dir, bool vertical) {
+         auto& ui = e.Singleton<engine::UiModule>();
+         const glm::vec2 from =
+             vertical ? glm::vec2(640, 360 - 100 * dir) : glm::vec2(640 - 640 * dir, 500);
+         const glm::vec2 to =
+             vertical ? glm::vec2(640, 360 + 100 * dir) : glm::vec2(640 + 640 * dir, 500);
+         static int key = 0;
+         ui.BeginDrag(&key, from, to, 0.5);
+         test::StepFrames(e, 40);
+         ui.EndDrag(&key);
+         test::StepFrames(e, 2);
+       },
+       150.0, 6.0},
+      {"mouse",
+       [&frames](engine::Engine& e, float dir, bool vertical) {
+         e.input().SetPointerLockAuto(true);
+         test::StepFrames(e, 3);
+         const glm::vec2 step = vertical ? glm::vec2(0, 20 * dir) : glm::vec2(100 * dir, 0);
+         frames(e, 10, [&] { e.input().AddDeviceMouseMotion(step); });
+         test::StepFrames(e, 1);
+       },
+       117.1875, 0.5},
+      {"stick",
+       [](engine::Engine& e, float dir, bool vertical) {
+         e.input().SetGamepadConnected(true);
+         const auto axis = vertical ? engine::GamepadAxis::RightY : engine::GamepadAxis::RightX;
+         e.input().SetGamepadAxis(axis, dir);
+         test::StepFrames(e, vertical ? 12 : 60);  // a short tilt up stays inside the pitch limits
+         e.input().SetGamepadAxis(axis, 0.0f);
+         test::StepFrames(e, 2);
+       },
+       150.0, 0.5},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    Load(3);
+    auto* look = Find("Player")->GetComponent<kit::fps::FirstPersonLook>();
+    ASSERT_NE(look, nullptr);
+    game::ComfortSettings::SetInvertLook(false);
+    const float yaw0 = look->yaw();
+    c.give(*e_, 1.0f, false);
+    // Turns past a half turn come back wrapped: 150° right reads as 150°.
+    EXPECT_NEAR(std::remainder(look->yaw() - yaw0, 360.0f), c.degrees, c.within);
+    const float pitch0 = look->pitch();
+    c.give(*e_, 1.0f, true);  // up: the view looks up (pitch falls)
+    const float up = look->pitch() - pitch0;
+    EXPECT_LT(up, -1.0f);
+    game::ComfortSettings::SetInvertLook(true);
+    const float pitch1 = look->pitch();
+    c.give(*e_, 1.0f, true);
+    EXPECT_NEAR(look->pitch() - pitch1, -up, 0.5f) << "inverted: up looks down as far";
+    game::ComfortSettings::SetInvertLook(false);
+  }
 }
 
 TEST_F(GameplaySceneTest, TheClownsSightLooksAlongItsHeadingAtWaistHeight) {

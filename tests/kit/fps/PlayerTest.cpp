@@ -197,6 +197,37 @@ TEST(PlayerTest, LookTurnsBodyYawAndCameraPitchBySensitivitySetAtAnyTime) {
   EXPECT_NEAR(w.look->pitch(), -30.0f, 1e-3f);
 }
 
+// The turn per unit is 2° × turnScale × sensitivity^curve (the sign kept), and the invert hook,
+// asked every frame, flips the vertical as soon as it answers otherwise.
+TEST(PlayerTest, TheTurnFollowsTheScaleAndCurveAndTheInvertHookLive) {
+  PlayerWorld w;
+  w.Floor();
+  w.MakePlayer();
+  w.Step(2);
+  struct Case {
+    float scale, curve, sensitivity, perUnit;
+  };
+  for (const Case& c : {Case{1, 1, 0.5f, 1}, Case{0.5f, 0.5f, 4, 2}, Case{1.5f, 0.4f, 1, 3},
+                        Case{1, 0.5f, -4, -4}}) {
+    SCOPED_TRACE(testing::Message() << c.scale << " " << c.curve << " " << c.sensitivity);
+    w.look->turnScale = c.scale;
+    w.look->sensitivityCurve = c.curve;
+    EXPECT_NEAR(w.look->TurnPerUnit(c.sensitivity), c.perUnit, 1e-4f);
+  }
+  w.look->turnScale = 1;
+  w.look->sensitivityCurve = 1;
+  w.look->sensitivityY = 1;
+  bool invert = false;
+  kit::fps::KitHooks::Of(*w.e).invertLook = [&invert] { return invert; };
+  w.Axis(VirtualInput::kCameraY, 5.0f);
+  w.Step(1);
+  const float up = w.look->pitch();
+  EXPECT_NEAR(up, -10.0f, 1e-3f);
+  invert = true;
+  w.Step(1);
+  EXPECT_NEAR(w.look->pitch(), up + 10.0f, 1e-3f) << "the same axis now looks down";
+}
+
 TEST(PlayerTest, PitchStopsAtItsLimits) {
   struct Case {
     float cameraY;

@@ -1,3 +1,5 @@
+#include <functional>
+
 #include <gtest/gtest.h>
 
 #include "TouchFixture.h"
@@ -201,3 +203,71 @@ TEST(TouchLookAreaTest, WithoutPointerLockLookTheMouseDragsAndNeverLocks) {
   EXPECT_FALSE(w.look->isMouseLooking());
   EXPECT_EQ(in.cursorLockState(), engine::CursorLockMode::None);
 }
+
+namespace {
+
+constexpr const char* kCoveredScene = R"({"objects": [
+  {"name": "Hud", "components": [{"type": "RectTransform"}, {"type": "Canvas"}], "children": [
+    {"name": "LookArea", "components": [
+      {"type": "RectTransform", "anchorMin": [0, 0], "anchorMax": [1, 1], "sizeDelta": [0, 0]},
+      {"type": "Image", "color": "#ffffff00"},
+      {"type": "TouchLookArea"}]},
+    {"name": "Corner", "components": [
+      {"type": "RectTransform", "anchorMin": [0, 0], "anchorMax": [0.2, 0.2], "sizeDelta": [0, 0]},
+      {"type": "Image"}]},
+    {"name": "Panel", "active": false, "components": [
+      {"type": "RectTransform", "anchorMin": [0.3, 0.3], "anchorMax": [0.7, 0.7], "sizeDelta": [0, 0]},
+      {"type": "Image"}]}]}
+]})";
+
+// Where the platform takes the pointer by itself (a desktop with a mouse and no touch screen),
+// the area locks it with no click while play shows it: a panel over the middle of the screen,
+// or time standing still, gives the cursor back, and it is taken again when they go. A control
+// in a corner covers nothing. The locked mouse looks like a drag.
+TEST(TouchLookAreaTest, TheMouseLooksWithNoClickWhileNothingCoversTheArea) {
+  touchtest::TouchWorld w;
+  kit::touch::RegisterTouchKitComponents();
+  w.e->scenes().LoadFromText("Covered", kCoveredScene);
+  engine::Input& in = w.e->input();
+  in.SetPointerLockAuto(true);
+  auto* look = w.e->Find("LookArea")->GetComponent<TouchLookArea>();
+  engine::GameObject* panel = &w.e->Find("Hud")->transform().Find("Panel")->gameObject();
+  const auto locked = [&] { return in.cursorLockState() == engine::CursorLockMode::Locked; };
+  w.Step(2);
+  EXPECT_TRUE(look->isMouseLooking());
+  EXPECT_TRUE(locked());
+  EXPECT_FALSE(in.cursorVisible());
+  in.AddDeviceMouseMotion({30, 0});
+  w.Step();
+  EXPECT_NEAR(w.vi->GetAxis(VirtualInput::kCameraX), 3.0f, 1e-5f);
+
+  struct Cover {
+    const char* what;
+    std::function<void(bool)> set;
+  };
+  for (const Cover& c :
+       {Cover{"panel", [&](bool on) { panel->SetActive(on); }},
+        Cover{"time stopped", [&](bool on) { w.e->time().SetTimeScale(on ? 0.0f : 1.0f); }}}) {
+    SCOPED_TRACE(c.what);
+    c.set(true);
+    w.Step(2);
+    EXPECT_FALSE(look->isMouseLooking());
+    EXPECT_FALSE(locked());
+    EXPECT_TRUE(in.cursorVisible());
+    in.AddDeviceMouseMotion({30, 0});
+    w.Step();
+    EXPECT_EQ(w.vi->GetAxis(VirtualInput::kCameraX), 0.0f) << "the cursor moves, the view not";
+    c.set(false);
+    w.Step(2);
+    EXPECT_TRUE(look->isMouseLooking());
+    EXPECT_TRUE(locked());
+  }
+  // Without the platform's say-so nothing locks by itself.
+  look->SetEnabled(false);
+  in.SetPointerLockAuto(false);
+  look->SetEnabled(true);
+  w.Step(2);
+  EXPECT_FALSE(locked());
+}
+
+}  // namespace
