@@ -55,7 +55,7 @@ void ComfortSettings::SetFrameCap(int fps) {
 }
 ComfortSettings::Quality ComfortSettings::GetQuality() {
   return Store().HasKey(kQualityKey) && Store().GetInt(kQualityKey) == 0 ? Quality::Low
-                                                                        : Quality::High;
+                                                                         : Quality::High;
 }
 void ComfortSettings::SetQuality(Quality q) {
   Store().SetInt(kQualityKey, static_cast<int>(q));

@@ -3,6 +3,7 @@
 #include "engine/scene/ComponentRegistry.h"
 #include "game/effects/GlowBehaviours.h"
 #include "game/effects/InterfaceEffects.h"
+#include "game/effects/LampFlicker.h"
 #include "game/effects/MotionBehaviours.h"
 
 namespace game {
@@ -32,6 +33,7 @@ void RegisterEffectsComponents() {
   r.Register<Drag>("Drag");
   r.Register<BlinkEffect>("BlinkEffect");
   r.Register<SlideEffect>("SlideEffect");
+  r.Register<LampFlicker>("LampFlicker");
 }
 
 }  // namespace game
