@@ -5,6 +5,7 @@
 #include "game/effects/InterfaceEffects.h"
 #include "game/effects/LampFlicker.h"
 #include "game/effects/MotionBehaviours.h"
+#include "game/effects/PlaceMood.h"
 
 namespace game {
 
@@ -34,6 +35,7 @@ void RegisterEffectsComponents() {
   r.Register<BlinkEffect>("BlinkEffect");
   r.Register<SlideEffect>("SlideEffect");
   r.Register<LampFlicker>("LampFlicker");
+  r.Register<PlaceMood>("PlaceMood");
 }
 
 }  // namespace game
