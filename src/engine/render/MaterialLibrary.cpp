@@ -1,5 +1,6 @@
 #include "engine/render/MaterialLibrary.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
 
@@ -85,6 +86,42 @@ glm::vec4 ParseColor(const JsonValue& v, const std::string& where) {
   Bad(where, "expected a colour \"#rrggbb\" or [r, g, b(, a)], got " + v.Dump());
 }
 
+/// Textures for vehicles, signs and thresholds; grey ones are tinted by their material.
+void RegisterDressingTextures(AssetRegistry& registry, int size) {
+  // Painted sheet metal in vertical ribbed panels, grimier toward the bottom, with rust spots.
+  registry.Add("RibbedPanel", Make(size, [](float u, float v, int, int) {
+                 const float rib = std::fmod(u * 8, 1.0f);
+                 float shade = rib < 0.08f ? 0.62f : (rib < 0.14f ? 1.12f : 0.92f);
+                 const float grime = Fbm(u * 5, v * 3, 41);
+                 shade *= 0.8f + 0.25f * grime - 0.18f * std::max(0.0f, 0.35f - v);
+                 const float rust = Fbm(u * 14, v * 14, 43);
+                 if (rust > 0.74f) return Mix({0.42f, 0.22f, 0.12f}, {0.3f, 0.15f, 0.08f}, rust);
+                 return glm::vec4(glm::vec3(shade), 1.0f);
+               }));
+  // Circus stripes, red and cream, worn.
+  registry.Add("CircusStripes", Make(size, [](float u, float v, int, int) {
+                 const bool red = std::fmod(u * 6, 1.0f) < 0.5f;
+                 const float wear = 0.8f + 0.3f * Fbm(u * 9, v * 9, 47);
+                 const glm::vec3 c =
+                     red ? glm::vec3(0.62f, 0.07f, 0.09f) : glm::vec3(0.86f, 0.8f, 0.66f);
+                 return glm::vec4(c * wear, 1.0f);
+               }));
+  // A coir mat: bristle grain inside a dark woven border.
+  registry.Add("Coir", Make(size, [](float u, float v, int x, int y) {
+                 const float edge = std::min(std::min(u, 1.0f - u), std::min(v, 1.0f - v));
+                 const float grain = Hash(x, y, 53) * 0.35f + Fbm(u * 20, v * 4, 59) * 0.65f;
+                 if (edge < 0.08f) return Mix({0.12f, 0.08f, 0.05f}, {0.2f, 0.13f, 0.08f}, grain);
+                 return Mix({0.36f, 0.24f, 0.12f}, {0.55f, 0.4f, 0.22f}, grain);
+               }));
+  // Soft light falling through an opening, for a blended decal: white, its alpha strongest in
+  // the middle and gone at the edges.
+  registry.Add("LightSpill", Make(size, [](float u, float v, int, int) {
+                 const float dx = (u - 0.5f) * 2.0f, dy = (v - 0.5f) * 2.0f;
+                 const float fall = std::clamp(1.0f - (dx * dx + dy * dy), 0.0f, 1.0f);
+                 return glm::vec4(1.0f, 1.0f, 1.0f, 0.75f * fall * fall);
+               }));
+}
+
 }  // namespace
 
 void RegisterProceduralTextures(AssetRegistry& registry) {
@@ -131,6 +168,7 @@ void RegisterProceduralTextures(AssetRegistry& registry) {
                  return glm::vec4(n, n, n, 1);
                }));
   RegisterCharacterTextures(registry);
+  RegisterDressingTextures(registry, kSize);
 }
 
 void LoadMaterialLibrary(const JsonValue& doc, const std::string& label, AssetRegistry& registry) {

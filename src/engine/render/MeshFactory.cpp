@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <utility>
 
 #include "engine/render/CharacterMeshes.h"
 #include "engine/scene/Asset.h"
@@ -207,6 +208,83 @@ std::shared_ptr<Mesh> MeshFactory::Quad() {
   return b.Done();
 }
 
+namespace {
+
+/// A flat strip in the plane y = 0.5 between an outline's two sides: at each z of `rows`, the
+/// outline runs from x = left(z) to x = right(z); neighbouring rows are joined by two triangles.
+template <class Left, class Right>
+void Strip(Builder& b, float z0, float z1, int rows, Left left, Right right) {
+  const glm::vec3 up{0, 1, 0};
+  uint32_t previous = 0;
+  for (int i = 0; i <= rows; ++i) {
+    const float z = z0 + (z1 - z0) * static_cast<float>(i) / rows;
+    const float xl = left(z), xr = right(z);
+    const uint32_t a = b.Vertex({xl, 0.5f, z}, up, {xl + 0.5f, z + 0.5f});
+    b.Vertex({xr, 0.5f, z}, up, {xr + 0.5f, z + 0.5f});
+    if (i > 0) b.Quad(previous, previous + 1, a + 1, a);
+    previous = a;
+  }
+}
+
+/// Half the width of an ellipse of half-length `a` and half-width `w` centred at `zc`, at z.
+float EllipseHalfWidth(float z, float zc, float a, float w) {
+  const float t = (z - zc) / a;
+  return w * std::sqrt(std::max(0.0f, 1.0f - t * t));
+}
+
+}  // namespace
+
+std::shared_ptr<Mesh> MeshFactory::Footprint(bool right) {
+  Builder b(right ? "FootprintRight" : "FootprintLeft");
+  // Drawn as a right print (inner side −x), then mirrored for a left one.
+  const float m = right ? 1.0f : -1.0f;
+  const auto side = [m](float inner, float outer) {
+    return std::pair<float, float>{m > 0 ? -inner : -outer, m > 0 ? outer : inner};
+  };
+  // The heel: an oval, its front edge cut straight.
+  const auto heel = [](float z) { return EllipseHalfWidth(z, -0.31f, 0.19f, 0.36f); };
+  Strip(
+      b, -0.5f, -0.14f, 6, [&](float z) { return side(heel(z), heel(z)).first; },
+      [&](float z) { return side(heel(z), heel(z)).second; });
+  // The sole: a narrow waist with the arch on the inner side, widening into the round toe.
+  const auto inner = [](float z) {
+    if (z >= 0.18f) return EllipseHalfWidth(z, 0.18f, 0.32f, 0.5f);
+    const float t = (z + 0.04f) / 0.22f;
+    return 0.2f + 0.3f * t * t * (3.0f - 2.0f * t);
+  };
+  const auto outer = [](float z) {
+    if (z >= 0.18f) return EllipseHalfWidth(z, 0.18f, 0.32f, 0.5f);
+    const float t = (z + 0.04f) / 0.22f;
+    return 0.36f + 0.14f * t;
+  };
+  Strip(
+      b, -0.04f, 0.18f, 3, [&](float z) { return side(inner(z), outer(z)).first; },
+      [&](float z) { return side(inner(z), outer(z)).second; });
+  Strip(
+      b, 0.18f, 0.5f, 6, [&](float z) { return side(inner(z), outer(z)).first; },
+      [&](float z) { return side(inner(z), outer(z)).second; });
+  return b.Done();
+}
+
+std::shared_ptr<Mesh> MeshFactory::Smudge() {
+  Builder b("Smudge");
+  const glm::vec3 up{0, 1, 0};
+  constexpr int kPoints = 11;
+  // Lobes of a fixed irregular outline, at most 0.5 from the centre.
+  constexpr float kRadius[kPoints] = {0.5f,  0.36f, 0.44f, 0.3f,  0.47f, 0.4f,
+                                      0.27f, 0.42f, 0.5f,  0.33f, 0.45f};
+  const uint32_t centre = b.Vertex({0, 0.5f, 0}, up, {0.5f, 0.5f});
+  for (int j = 0; j < kPoints; ++j) {
+    const float t = 2.0f * kPi * j / kPoints;
+    const glm::vec2 p{kRadius[j] * std::sin(t), kRadius[j] * std::cos(t)};
+    b.Vertex({p.x, 0.5f, p.y}, up, p + 0.5f);
+  }
+  for (int j = 0; j < kPoints; ++j) {
+    b.Triangle(centre, centre + 1 + j, centre + 1 + (j + 1) % kPoints);
+  }
+  return b.Done();
+}
+
 void RegisterBuiltInMeshes(AssetRegistry& registry) {
   registry.Add<Mesh>("Box", MeshFactory::Box());
   registry.Add<Mesh>("Plane", MeshFactory::Plane());
@@ -220,6 +298,9 @@ void RegisterBuiltInMeshes(AssetRegistry& registry) {
   registry.Add<Mesh>("Cylinder", MeshFactory::Cylinder());
   registry.Add<Mesh>("Cone", MeshFactory::Cone());
   registry.Add<Mesh>("Quad", MeshFactory::Quad());
+  registry.Add<Mesh>("FootprintLeft", MeshFactory::Footprint(false));
+  registry.Add<Mesh>("FootprintRight", MeshFactory::Footprint(true));
+  registry.Add<Mesh>("Smudge", MeshFactory::Smudge());
   RegisterCharacterMeshes(registry);
 }
 

@@ -30,11 +30,19 @@ class MeshFactory {
   static std::shared_ptr<Mesh> Cone(float radius = 0.5f, float height = 1.0f, int slices = 16);
   /// Two triangles in x-y facing −z (towards a camera looking along +z), 1 × 1.
   static std::shared_ptr<Mesh> Quad();
+  /// A shoe print lying flat in the top face of the unit box (y 0.5, facing +y): a broad sole
+  /// toward +z (the toe at z 0.5) and a separate heel toward −z, within x −0.5…0.5. A right
+  /// print has its arch on the −x side (the inner side of a right foot walking along +z),
+  /// a left one on +x. Scaled like the box it replaces, it keeps that box's top.
+  static std::shared_ptr<Mesh> Footprint(bool right);
+  /// An irregular flat blot in the same top face, within the unit square.
+  static std::shared_ptr<Mesh> Smudge();
 };
 
 /// Registers "Box", "Plane", "Sphere", "Capsule", "Cylinder", "Cone" and "Quad" as Mesh assets,
-/// and "SmallSphere": a sphere of 12 × 8 (half the triangles of "Sphere") for small parts; then
-/// the characters' shapes (RegisterCharacterMeshes).
+/// "SmallSphere": a sphere of 12 × 8 (half the triangles of "Sphere") for small parts, the
+/// flat decals "FootprintLeft", "FootprintRight" and "Smudge"; then the characters' shapes
+/// (RegisterCharacterMeshes).
 void RegisterBuiltInMeshes(AssetRegistry& registry);
 
 }  // namespace engine

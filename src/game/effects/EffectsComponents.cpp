@@ -3,7 +3,9 @@
 #include "engine/scene/ComponentRegistry.h"
 #include "game/effects/GlowBehaviours.h"
 #include "game/effects/InterfaceEffects.h"
+#include "game/effects/LampFlicker.h"
 #include "game/effects/MotionBehaviours.h"
+#include "game/effects/PlaceMood.h"
 
 namespace game {
 
@@ -32,6 +34,8 @@ void RegisterEffectsComponents() {
   r.Register<Drag>("Drag");
   r.Register<BlinkEffect>("BlinkEffect");
   r.Register<SlideEffect>("SlideEffect");
+  r.Register<LampFlicker>("LampFlicker");
+  r.Register<PlaceMood>("PlaceMood");
 }
 
 }  // namespace game

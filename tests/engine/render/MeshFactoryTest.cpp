@@ -1,4 +1,7 @@
+#include <algorithm>
+#include <cmath>
 #include <functional>
+#include <utility>
 
 #include <gtest/gtest.h>
 
@@ -105,6 +108,78 @@ TEST(MeshFactory, RegistersEveryBuiltInShapeByName) {
   // The small parts' sphere costs at most half the triangles of the round props' one.
   EXPECT_LE(registry.Find<Mesh>("SmallSphere")->triangleCount() * 2,
             registry.Find<Mesh>("Sphere")->triangleCount());
+}
+
+/// Area of a flat mesh's triangles seen from above, and whether every one faces up (+y).
+struct FlatCover {
+  float area = 0.0f;
+  bool allFaceUp = true;
+};
+
+FlatCover CoverOf(const Mesh& m) {
+  FlatCover c;
+  for (size_t i = 0; i < m.indices.size(); i += 3) {
+    const glm::vec3 a = m.positions[m.indices[i]];
+    const glm::vec3 face =
+        glm::cross(m.positions[m.indices[i + 1]] - a, m.positions[m.indices[i + 2]] - a);
+    c.area += 0.5f * glm::length(face);
+    c.allFaceUp = c.allFaceUp && face.y > 0.0f && glm::length(face) > 0.0f;
+  }
+  return c;
+}
+
+/// The x extent of a flat mesh's outline at depth z (where a line across it meets its edges).
+std::pair<float, float> WidthAt(const Mesh& m, float z) {
+  float lo = 1.0f, hi = -1.0f;
+  for (size_t i = 0; i < m.indices.size(); i += 3) {
+    for (int e = 0; e < 3; ++e) {
+      const glm::vec3 a = m.positions[m.indices[i + e]];
+      const glm::vec3 b = m.positions[m.indices[i + (e + 1) % 3]];
+      if ((a.z - z) * (b.z - z) > 0.0f || a.z == b.z) continue;
+      const float x = a.x + (b.x - a.x) * (z - a.z) / (b.z - a.z);
+      lo = std::min(lo, x);
+      hi = std::max(hi, x);
+    }
+  }
+  return {lo, hi};
+}
+
+TEST(MeshFactory, FlatDecalsLieInTheBoxTopFaceUpAndTheLeftPrintMirrorsTheRight) {
+  AssetRegistry registry;
+  RegisterBuiltInMeshes(registry);
+  struct Decal {
+    const char* name;
+    float minArea, maxArea;  // share of the unit square it covers
+  };
+  for (const Decal d : {Decal{"FootprintLeft", 0.4f, 0.8f}, Decal{"FootprintRight", 0.4f, 0.8f},
+                        Decal{"Smudge", 0.3f, 0.8f}}) {
+    SCOPED_TRACE(d.name);
+    const auto mesh = registry.Find<Mesh>(d.name);
+    ASSERT_NE(mesh, nullptr);
+    for (const glm::vec3& p : mesh->positions) {
+      ASSERT_FLOAT_EQ(p.y, 0.5f);  // the top of the box it replaces
+      ASSERT_LE(std::abs(p.x), 0.5f + 1e-5f);
+      ASSERT_LE(std::abs(p.z), 0.5f + 1e-5f);
+    }
+    const FlatCover cover = CoverOf(*mesh);
+    EXPECT_TRUE(cover.allFaceUp) << "a triangle faces down and is culled from above";
+    EXPECT_GT(cover.area, d.minArea);
+    EXPECT_LT(cover.area, d.maxArea);
+  }
+  const auto left = registry.Find<Mesh>("FootprintLeft");
+  const auto right = registry.Find<Mesh>("FootprintRight");
+  EXPECT_NEAR(CoverOf(*left).area, CoverOf(*right).area, 1e-4f);
+  // The heel stands apart from the sole; at the waist the arch narrows the inner side: −x on
+  // a right print, +x on a left one; the toe is the widest part.
+  EXPECT_GT(WidthAt(*right, -0.1f).first, WidthAt(*right, -0.1f).second) << "no gap at the heel";
+  const auto [rightLo, rightHi] = WidthAt(*right, 0.0f);  // inner edge, outer edge
+  const auto [leftLo, leftHi] = WidthAt(*left, 0.0f);     // outer edge, inner edge
+  EXPECT_LT(-rightLo, rightHi);
+  EXPECT_LT(leftHi, -leftLo);
+  EXPECT_NEAR(leftLo, -rightHi, 1e-4f);
+  EXPECT_NEAR(leftHi, -rightLo, 1e-4f);
+  const auto toe = WidthAt(*right, 0.2f);
+  EXPECT_GT(toe.second - toe.first, rightHi - rightLo);
 }
 
 TEST(Mesh, ApplyRecomputesTheBoundsAndBumpsTheVersion) {
