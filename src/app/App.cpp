@@ -9,8 +9,8 @@
 #include <fstream>
 #include <limits>
 #include <random>
-#include <tuple>
 #include <thread>
+#include <tuple>
 
 #include <fcntl.h>
 #include <nlohmann/json.hpp>

@@ -233,7 +233,14 @@ uint32_t AudioMixer::StartVoice(AudioSource& owner, std::shared_ptr<const AudioC
 }
 
 void AudioMixer::Prepare(const std::shared_ptr<const AudioClip>& clip) {
-  if (maker_ && output_ == AudioOutput::Device) maker_->Request(clip);
+  if (output_ != AudioOutput::Device || !clip) return;
+  if (maker_) {
+    maker_->Request(clip);
+  } else {
+    // Without threads (the page) the clip is made now, during the load that asks for it, so
+    // the frame that first plays it (a chase starting) does not wait for its synthesis.
+    (void)clip->pcm();
+  }
 }
 
 void AudioMixer::ClipReady(const std::shared_ptr<const AudioClip>& clip) {

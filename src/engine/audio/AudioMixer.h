@@ -41,8 +41,8 @@ struct VoiceSettings {
 /// Clip samples are made where they are heard. On a device (desktop) a thread of the mixer's
 /// own makes them: a voice whose clip is not made yet waits at its start, silent and counted as
 /// playing, and sounds from its first sample once the samples are there. In capture, and on a
-/// device in a build without threads (the page), a clip is made at its first Play. Without
-/// output no samples are made at all.
+/// device in a build without threads (the page), a clip is made when a load prepares it or at
+/// its first Play. Without output no samples are made at all.
 class AudioMixer {
  public:
   static constexpr int kFrequency = 48000;
@@ -88,7 +88,8 @@ class AudioMixer {
   void RemoveListener(AudioListener* listener);
 
   /// A clip a source will play: on a device, its samples are made now on the mixer's thread
-  /// (a scene load asks for every clip its sources hold); otherwise nothing happens.
+  /// (a scene load asks for every clip its sources hold), or at once in a build without
+  /// threads; without a device nothing happens.
   void Prepare(const std::shared_ptr<const AudioClip>& clip);
   /// Lets go of the samples of every procedural clip in the engine's assets that nothing but
   /// the assets holds (no source, no voice): a scene that has gone takes its sounds with it.
