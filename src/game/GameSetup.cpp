@@ -8,6 +8,7 @@
 #include "engine/ui/UiModule.h"
 #include "game/ads/PromotionComponents.h"
 #include "game/clown/ClownComponents.h"
+#include "game/core/ComfortView.h"
 #include "game/core/CoreComponents.h"
 #include "game/effects/EffectsComponents.h"
 #include "game/frontend/FrontendComponents.h"
@@ -47,6 +48,7 @@ void InstallGameModules(engine::Engine& e) {
   kit::touch::InstallDeviceInputFeed(e);
   engine::InstallPhysics(e);
   InstallGameKitHooks(e);
+  ComfortView::Install(e);
 }
 
 }  // namespace game

@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <iterator>
 
 #include <glm/gtc/matrix_inverse.hpp>
 #include <glm/gtc/type_ptr.hpp>
@@ -78,7 +79,7 @@ void ScenePass::Draw(const Camera& cam, const CameraView& view, const CameraItem
     gl.Uniform4fv(su.fog, 1, glm::value_ptr(fog));
     gl.Uniform3fv(su.fogColor, 1, glm::value_ptr(fogColor));
   }
-  current_ = &device_.scene[1];
+  current_ = &device_.scene[std::size(device_.scene) - 1];  // the one in use after the loop
 
   gl.Enable(kDepthTest);
   gl.Disable(kBlend);
@@ -137,7 +138,8 @@ void ScenePass::Submit(const DrawItem& d, const std::vector<Light*>& lights) {
   Api& gl = device_.gl;
   const Material& m = *d.material;
   const bool textured = m.mainTexture.get() != nullptr;
-  const Device::Program& program = device_.scene[textured ? 1 : 0];
+  const bool perPixel = d.bigFaces && m.lit && pixelLights > 0;
+  const Device::Program& program = device_.scene[(textured ? 1 : 0) + (perPixel ? 2 : 0)];
   if (&program != current_) {
     gl.UseProgram(program.id);
     current_ = &program;
@@ -162,7 +164,7 @@ void ScenePass::Submit(const DrawItem& d, const std::vector<Light*>& lights) {
     gl.ActiveTexture(kTexture0);
     gl.BindTexture(kTexture2D, device_.TextureFor(m.mainTexture.get()));
   }
-  if (m.lit) SetLights(su, d.bounds, lights);
+  if (m.lit) SetLights(su, d.bounds, lights, perPixel ? pixelLights : 0);
   if (m.doubleSided) {
     gl.Disable(kCullFace);
   } else {
@@ -178,7 +180,7 @@ void ScenePass::Submit(const DrawItem& d, const std::vector<Light*>& lights) {
 }
 
 void ScenePass::SetLights(const SceneUniforms& su, const Bounds& b,
-                          const std::vector<Light*>& lights) {
+                          const std::vector<Light*>& lights, int perPixel) {
   glm::vec4 pos[kMaxLights], dir[kMaxLights], col[kMaxLights];
   int n = 0;
   const glm::vec3 centre = b.center();
@@ -211,7 +213,22 @@ void ScenePass::SetLights(const SceneUniforms& su, const Bounds& b,
                        std::cos(glm::radians(glm::clamp(l->spotAngle, 1.0f, 179.0f) * 0.5f)));
     col[n] = glm::vec4(ToLinear(glm::vec3(l->color)) * l->intensity, std::max(l->range, 1e-3f));
   }
+  // Lit per pixel: the same lights, the spots (a torch) and then the nearest points moved to
+  // the front of the list, up to `perPixel` of them; directional lights stay per vertex (they
+  // are alike all over a face).
+  int pixel = 0;
+  for (int pass = 0; pass < 2 && perPixel > 0; ++pass) {
+    for (int i = pixel; i < n && pixel < perPixel; ++i) {
+      const bool take = pass == 0 ? pos[i].w == 2.0f : pos[i].w != 0.0f;
+      if (!take) continue;
+      std::rotate(pos + pixel, pos + i, pos + i + 1);
+      std::rotate(dir + pixel, dir + i, dir + i + 1);
+      std::rotate(col + pixel, col + i, col + i + 1);
+      ++pixel;
+    }
+  }
   Api& gl = device_.gl;
+  if (su.pixelLightCount >= 0) gl.Uniform1i(su.pixelLightCount, pixel);
   gl.Uniform1i(su.lightCount, n);
   if (n > 0) {
     gl.Uniform4fv(su.lightPos, n, glm::value_ptr(pos[0]));

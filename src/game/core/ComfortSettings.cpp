@@ -19,8 +19,6 @@ void SetFlag(const char* key, bool x) {
   Store().SetInt(key, x ? 1 : 0);
 }
 
-constexpr float kDefaultBrightness = 1.0f;
-
 }  // namespace
 
 float ComfortSettings::Brightness() {
@@ -55,7 +53,7 @@ void ComfortSettings::SetFrameCap(int fps) {
 }
 ComfortSettings::Quality ComfortSettings::GetQuality() {
   return Store().HasKey(kQualityKey) && Store().GetInt(kQualityKey) == 0 ? Quality::Low
-                                                                        : Quality::High;
+                                                                         : Quality::High;
 }
 void ComfortSettings::SetQuality(Quality q) {
   Store().SetInt(kQualityKey, static_cast<int>(q));
