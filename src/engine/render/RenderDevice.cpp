@@ -109,7 +109,8 @@ bool Device::Init(std::string* error) {
            u("uTex"),        u("uBaseColor"),  u("uEmission"),     u("uAmbient"),
            u("uLit"),        u("uLightCount"), u("uLightPos"),     u("uLightDir"),
            u("uLightColor"), u("uCamPos"),     u("uFog"),          u("uFogColor"),
-           u("uSkinned"),    u("uBones"),      u("uBoneNormals"),  u("uPixelLightCount")};
+           u("uSkinned"),    u("uBones"),      u("uBoneNormals"),  u("uPixelLightCount"),
+           u("uPixelPos"),   u("uPixelDir"),   u("uPixelRamp")};
   }
   uiProgram = Link(shaders::kUiVertex, shaders::kUiFragment, error);
   if (!uiProgram) return false;
@@ -118,7 +119,8 @@ bool Device::Init(std::string* error) {
   screenProgram = Link(shaders::kScreenVertex, shaders::kScreenFragment, error);
   if (!screenProgram) return false;
   screenScene = gl.GetUniformLocation(screenProgram, "uScene");
-  screenInvGamma = gl.GetUniformLocation(screenProgram, "uInvGamma");
+  screenScaled = gl.GetUniformLocation(screenProgram, "uScaled");
+  screenCurve = gl.GetUniformLocation(screenProgram, "uCurve");
   gl.GenVertexArrays(1, &screenArrays);
   // A soft round dot for particles without a texture.
   dot = std::make_shared<Texture>(32, 32, glm::vec4(1, 1, 1, 0));
@@ -203,7 +205,8 @@ void Device::Warm() {
   gl.TexParameteri(kTexture2D, kTextureWrapT, static_cast<GLint>(kClampToEdge));
   gl.UseProgram(screenProgram);
   gl.Uniform1i(screenScene, 0);
-  gl.Uniform1f(screenInvGamma, 1.0f);
+  const glm::vec4 identity(0, 1, 0, 0);
+  gl.Uniform4fv(screenCurve, 1, &identity.x);
   gl.Disable(kDepthTest);
   gl.Disable(kBlend);
   gl.Enable(kScissorTest);
@@ -212,6 +215,7 @@ void Device::Warm() {
   for (const GLenum filter : {kNearest, kLinear}) {
     gl.TexParameteri(kTexture2D, kTextureMinFilter, static_cast<GLint>(filter));
     gl.TexParameteri(kTexture2D, kTextureMagFilter, static_cast<GLint>(filter));
+    gl.Uniform1i(screenScaled, filter == kLinear ? 1 : 0);
     gl.DrawArrays(kTriangles, 0, 3);
   }
   gl.Disable(kScissorTest);

@@ -66,7 +66,7 @@ struct Frustum {
 struct SceneUniforms {
   gl::GLint model, viewProj, normalMatrix, texST, tex, baseColor, emission, ambient, lit,
       lightCount, lightPos, lightDir, lightColor, camPos, fog, fogColor, skinned, bones,
-      boneNormals, pixelLightCount;
+      boneNormals, pixelLightCount, pixelPos, pixelDir, pixelRamp;
 };
 
 /// The transforms a merged character draw follows this frame.
@@ -151,7 +151,7 @@ class Device {
   gl::GLint uiMvp = -1, uiTex = -1;
   /// The brightness pass (RenderShaders' screen program) and its empty vertex array.
   gl::GLuint screenProgram = 0, screenArrays = 0;
-  gl::GLint screenScene = -1, screenInvGamma = -1;
+  gl::GLint screenScene = -1, screenScaled = -1, screenCurve = -1;
   Texture white{1, 1};
   std::shared_ptr<Texture> dot;  // particles without a texture
   /// Vertices being built on the CPU (a mesh interleaved, a static piece, billboards); any stage
@@ -357,6 +357,13 @@ void CollectItems(const CameraView& view, const CullInput& in, Device& device, R
 
 // ---- drawing --------------------------------------------------------------------------------
 
+/// The lights of one draw, as the scene programs take them: the first `pixel` of them are spots
+/// whose cone is taken per pixel (pixel programs only).
+struct DrawLights {
+  glm::vec4 pos[8], dir[8], col[8];
+  int count = 0, pixel = 0;
+};
+
 /// A camera's scene: its viewport and clear, then opaque and transparent things and particles.
 class ScenePass {
  public:
@@ -369,21 +376,25 @@ class ScenePass {
   void Draw(const Camera& cam, const CameraView& view, const CameraItems& items,
             const FrameScene& scene);
 
-  /// Point and spot lights lit per pixel on big faces (merged static geometry); 0: none.
+  /// Spot lights whose cone is taken per pixel on big faces (merged static geometry); 0: none.
   int pixelLights = 0;
 
  private:
   void Submit(const DrawItem& d, const std::vector<Light*>& lights);
-  /// Sets the draw's lights; the first `perPixel` point or spot lights (spots first) are lit
-  /// per pixel by a pixel-light program.
-  void SetLights(const SceneUniforms& su, const Bounds& b, const std::vector<Light*>& lights,
-                 int perPixel);
+  /// Picks the draw's lights (every directional light, then the nearest point and spot lights
+  /// reaching `b`, up to eight) and moves up to `perPixel` of them, the nearest spots whose
+  /// cone reaches `b`, to the front, to have their cone taken per pixel.
+  void ChooseLights(const Bounds& b, const std::vector<Light*>& lights, int perPixel,
+                    DrawLights& out);
+  /// Sets the program's light uniforms (its pixel lights too when it has them).
+  void SetLights(const SceneUniforms& su, const DrawLights& lights);
   void DrawParticles(ParticleSystem& ps, const Camera& cam, const glm::vec3& eye,
                      const std::vector<Light*>& lights);
 
   Device& device_;
   RenderStats& stats_;
   const Device::Program* current_ = nullptr;  // the scene program in use in this camera's pass
+  DrawLights lights_;                         // the draw being submitted
   Material particleDefault_{"Particle", glm::vec4(1.0f), false};
 };
 

@@ -8,13 +8,20 @@ namespace engine::shaders {
 const char* const kSceneLighting = R"(
 uniform int uLit;
 uniform int uLightCount;
-uniform int uPixelLightCount;  // the first lights of the list, lit per pixel (pixel variant)
+uniform int uPixelLightCount;  // 1 or 2: the first lights of the list are spots whose cone is
+                               // taken per pixel (pixel variant; the vertex loop skips them)
 uniform vec4 uLightPos[8];     // xyz position, w: 0 directional, 1 point, 2 spot
 uniform vec4 uLightDir[8];     // xyz direction the light shines along, w: cos of the cone half angle
 uniform vec4 uLightColor[8];   // linear rgb times intensity, w: range
 uniform vec3 uEmission;
 uniform vec3 uFogColor;
-vec3 LightAt(int i, vec3 world, vec3 n) {
+// The spot lights whose cone is worked out per pixel, at fixed places (a software rasteriser
+// pays dearly for a loop over a uniform array): position; direction; the ramp from the outer to
+// the inner cone on the squared cosine, x: 1 / (inner² - outer²), y: -outer² x.
+uniform vec4 uPixelPos[2];
+uniform vec4 uPixelDir[2];
+uniform vec4 uPixelRamp[2];
+vec3 LightAt(int i, vec3 world, vec3 n, bool cone) {
   vec3 l;
   float att = 1.0;
   if (uLightPos[i].w == 0.0) {
@@ -26,7 +33,7 @@ vec3 LightAt(int i, vec3 world, vec3 n) {
     float x = clamp(d / uLightColor[i].w, 0.0, 1.0);
     att = (1.0 - x * x);
     att *= att;
-    if (uLightPos[i].w == 2.0) {
+    if (cone && uLightPos[i].w == 2.0) {
       float outer = uLightDir[i].w;
       float inner = mix(outer, 1.0, 0.25);
       att *= smoothstep(outer, inner, dot(-l, uLightDir[i].xyz));
@@ -43,9 +50,12 @@ vec3 LightAt(int i, vec3 world, vec3 n) {
 // seen on screen; light adds up in linear light (square and square root: an sRGB-like curve),
 // and since sqrt(albedo² × light) = albedo × sqrt(light) the colour is albedo × sqrt(light).
 // GREASEPAINT_TEXTURED picks the textured variant. GREASEPAINT_PIXEL_LIGHTS (the big faces of
-// merged static geometry) leaves the first uPixelLightCount lights to the pixel stage, so a
-// torch or a lamp draws a round pool however coarse the triangles under it; the vertex stage
-// then passes on the rest of the light, linear, with the point, normal, colour and fog.
+// merged static geometry) works out the cone of the first uPixelLightCount lights (1 or 2
+// spots: the torch, a lamp) per pixel, so their pools are round however coarse the triangles
+// under them: a spot's falloff with distance and its angle to the face change slowly across a
+// face and stay per vertex, but its cone's edge is sharp, and sampled at the corners of big
+// triangles it draws a diamond. The vertex stage passes on, per spot, what it adds to the
+// colour with its cone full; the pixel stage weighs that by the cone at the pixel.
 const char* const kSceneVertex = R"(
 layout(location = 0) in vec3 aPosition;
 layout(location = 1) in vec3 aNormal;
@@ -68,11 +78,10 @@ out vec2 vUv;
 #endif
 #ifdef GREASEPAINT_PIXEL_LIGHTS
 out vec3 vWorld;
-out vec3 vNormal;
-out vec3 vLight;  // linear light of the lights left to the vertex stage, ambient included
-out vec4 vBase;
-out float vFog;
-#elif defined(GREASEPAINT_TEXTURED)
+out vec3 vSpot0;  // what each spot lit per pixel adds where its cone is full
+out vec3 vSpot1;
+#endif
+#ifdef GREASEPAINT_TEXTURED
 out vec4 vScale;  // multiplies the texel: lit colour faded by fog; alpha
 out vec3 vAdd;    // added after: emission faded by fog, plus the fog colour
 #else
@@ -95,7 +104,7 @@ void main() {
   int first = 0;
 #endif
   if (uLit != 0) {
-    for (int i = first; i < uLightCount; ++i) light += LightAt(i, world.xyz, n);
+    for (int i = first; i < uLightCount; ++i) light += LightAt(i, world.xyz, n, true);
   }
   float fog = uFog.x > 0.5 ? clamp((length(world.xyz - uCamPos) - uFog.y) * uFog.z, 0.0, 1.0)
                            : 0.0;
@@ -103,20 +112,31 @@ void main() {
 #ifdef GREASEPAINT_TEXTURED
   vUv = aUv * uTexST.xy + uTexST.zw;
 #endif
-#ifdef GREASEPAINT_PIXEL_LIGHTS
-  vWorld = world.xyz;
-  vNormal = n;
-  vLight = light;
-  vBase = base;
-  vFog = fog;
-#else
   vec3 lit = uLit != 0 ? sqrt(light) : vec3(1.0);
 #ifdef GREASEPAINT_TEXTURED
-  vScale = vec4(min(base.rgb * lit, vec3(1.0)) * (1.0 - fog), base.a);
+  vec3 shown = min(base.rgb * lit, vec3(1.0)) * (1.0 - fog);
+  vScale = vec4(shown, base.a);
   vAdd = uEmission * (1.0 - fog) + uFogColor * fog;
 #else
-  vColor = vec4(mix(min(base.rgb * lit + uEmission, vec3(1.0)), uFogColor, fog), base.a);
+  vec3 shown = mix(min(base.rgb * lit + uEmission, vec3(1.0)), uFogColor, fog);
+  vColor = vec4(shown, base.a);
 #endif
+#ifdef GREASEPAINT_PIXEL_LIGHTS
+  // Each spot's light, but for its cone, is smooth over a face and is taken here; the pixel
+  // stage weighs what it adds to the colour by the cone at the pixel.
+  vWorld = world.xyz;
+  vec3 spot[2];
+  for (int i = 0; i < 2; ++i) {
+    vec3 full = uLit != 0 && i < uPixelLightCount
+                    ? sqrt(light + LightAt(i, world.xyz, n, false)) : lit;
+#ifdef GREASEPAINT_TEXTURED
+    spot[i] = min(base.rgb * full, vec3(1.0)) * (1.0 - fog) - shown;
+#else
+    spot[i] = mix(min(base.rgb * full + uEmission, vec3(1.0)), uFogColor, fog) - shown;
+#endif
+  }
+  vSpot0 = spot[0];
+  vSpot1 = spot[1];
 #endif
   gl_Position = uViewProj * world;
 }
@@ -124,42 +144,38 @@ void main() {
 
 const char* const kSceneFragment = R"(
 out vec4 fragColor;
-#ifdef GREASEPAINT_TEXTURED
-in vec2 vUv;
-uniform sampler2D uTex;
-#endif
 #ifdef GREASEPAINT_PIXEL_LIGHTS
 in vec3 vWorld;
-in vec3 vNormal;
-in vec3 vLight;
-in vec4 vBase;
-in float vFog;
-void main() {
-  vec3 lit = vec3(1.0);
-  if (uLit != 0) {
-    vec3 light = vLight;
-    vec3 n = normalize(vNormal);
-    for (int i = 0; i < uPixelLightCount; ++i) light += LightAt(i, vWorld, n);
-    lit = sqrt(light);
-  }
-#ifdef GREASEPAINT_TEXTURED
-  vec4 t = texture(uTex, vUv);
-  vec3 scale = min(vBase.rgb * lit, vec3(1.0)) * (1.0 - vFog);
-  fragColor = vec4(t.rgb * scale + uEmission * (1.0 - vFog) + uFogColor * vFog, t.a * vBase.a);
-#else
-  fragColor = vec4(mix(min(vBase.rgb * lit + uEmission, vec3(1.0)), uFogColor, vFog), vBase.a);
-#endif
+in vec3 vSpot0;
+in vec3 vSpot1;
+// The cone at this pixel: 0 outside, 1 inside the inner cone, a smooth ramp between taken on
+// the squared cosine (no square root: cheap on a software rasteriser).
+float Cone(vec4 pos, vec4 dir, vec4 ramp) {
+  vec3 toLight = pos.xyz - vWorld;
+  float a = dot(toLight, dir.xyz);  // negative in front of the light
+  float c = clamp(a * a / max(dot(toLight, toLight), 1e-8) * ramp.x + ramp.y, 0.0, 1.0);
+  return a < 0.0 ? c * c * (3.0 - 2.0 * c) : 0.0;
 }
-#elif defined(GREASEPAINT_TEXTURED)
+vec3 Spots() {
+  vec3 add = vSpot0 * Cone(uPixelPos[0], uPixelDir[0], uPixelRamp[0]);
+  if (uPixelLightCount > 1) add += vSpot1 * Cone(uPixelPos[1], uPixelDir[1], uPixelRamp[1]);
+  return add;
+}
+#else
+vec3 Spots() { return vec3(0.0); }
+#endif
+#ifdef GREASEPAINT_TEXTURED
+in vec2 vUv;
 in vec4 vScale;
 in vec3 vAdd;
+uniform sampler2D uTex;
 void main() {
   vec4 t = texture(uTex, vUv);
-  fragColor = vec4(t.rgb * vScale.rgb + vAdd, t.a * vScale.a);
+  fragColor = vec4(t.rgb * (vScale.rgb + Spots()) + vAdd, t.a * vScale.a);
 }
 #else
 in vec4 vColor;
-void main() { fragColor = vColor; }
+void main() { fragColor = vec4(vColor.rgb + Spots(), vColor.a); }
 #endif
 )";
 
@@ -195,16 +211,20 @@ void main() {
 }
 )";
 
-// The brightness curve: each channel to the power 1 / brightness. Black stays black and white
-// stays white; the darks open up most, so a dim room reads without the night turning grey.
+// The brightness curve, a gamma-like blend of x², x, √x and ⁴√x (weights in uCurve, from
+// RenderSystem::BrightnessCurve): black stays black and white stays white, the darks open up
+// most, so a dim room reads without the night turning grey. Square roots cost a software
+// rasteriser far less than a power. At full size the pass reads texel for pixel.
 const char* const kScreenFragment = R"(
 in vec2 vUv;
 out vec4 fragColor;
 uniform sampler2D uScene;
-uniform float uInvGamma;
+uniform int uScaled;
+uniform vec4 uCurve;  // weights of x², x, √x, ⁴√x
 void main() {
-  vec3 c = texture(uScene, vUv).rgb;
-  fragColor = vec4(pow(max(c, vec3(0.0)), vec3(uInvGamma)), 1.0);
+  vec3 c = uScaled != 0 ? texture(uScene, vUv).rgb : texelFetch(uScene, ivec2(gl_FragCoord.xy), 0).rgb;
+  vec3 r = sqrt(c);
+  fragColor = vec4(c * (c * uCurve.x + uCurve.y) + r * (uCurve.z + sqrt(r) * uCurve.w), 1.0);
 }
 )";
 

@@ -16,8 +16,9 @@ extern const char* const kSceneFragment;
 /// Interface triangles: 2D positions through one matrix, texture times straight-alpha colour.
 extern const char* const kUiVertex;
 extern const char* const kUiFragment;
-/// The screen pass: the scene's picture (uScene) over the whole viewport through the brightness
-/// curve, each channel to the power uInvGamma (drawn as 3 vertices, no buffers).
+/// The screen pass: the scene's picture (uScene; uScaled: bilinear, else texel for pixel) over
+/// the whole viewport through the brightness curve, weights uCurve (drawn as 3 vertices, no
+/// buffers).
 extern const char* const kScreenVertex;
 extern const char* const kScreenFragment;
 

@@ -23,6 +23,28 @@ namespace engine {
 
 using namespace engine::gl;  // NOLINT(google-build-using-namespace): GL names in this file only
 
+namespace {
+
+/// Weights of x², x, √x and ⁴√x in the brightness curve: a blend of the two neighbours of the
+/// brightness among 0.5 (x²), 1 (x), 2 (√x) and 4 (⁴√x), so it bends like x^(1/b) and keeps 0
+/// and 1 where they are.
+glm::vec4 CurveWeights(float brightness) {
+  const float b =
+      std::clamp(brightness, RenderSystem::kMinBrightness, RenderSystem::kMaxBrightness);
+  if (b < 1.0f) {
+    const float k = 2.0f - 2.0f * b;
+    return {k, 1.0f - k, 0.0f, 0.0f};
+  }
+  if (b <= 2.0f) {
+    const float k = 2.0f - 2.0f / b;
+    return {0.0f, 1.0f - k, k, 0.0f};
+  }
+  const float k = 2.0f - 4.0f / b;
+  return {0.0f, 0.0f, 1.0f - k, k};
+}
+
+}  // namespace
+
 struct RenderSystem::Impl {
   Engine* engine = nullptr;
   RenderRegistry* registry = nullptr;
@@ -119,7 +141,9 @@ struct RenderSystem::Impl {
     gl.TexParameteri(kTexture2D, kTextureMinFilter, filter);
     gl.TexParameteri(kTexture2D, kTextureMagFilter, filter);
     gl.Uniform1i(device.screenScene, 0);
-    gl.Uniform1f(device.screenInvGamma, 1.0f / b);
+    gl.Uniform1i(device.screenScaled, scaled ? 1 : 0);
+    const glm::vec4 w = CurveWeights(b);
+    gl.Uniform4fv(device.screenCurve, 1, &w.x);
     gl.BindVertexArray(device.screenArrays);
     gl.DrawArrays(kTriangles, 0, 3);
     gl.BindVertexArray(0);
@@ -240,8 +264,10 @@ void RenderSystem::Finish() {
 }
 
 float RenderSystem::BrightnessCurve(float channel, float brightness) {
-  const float b = std::clamp(brightness, kMinBrightness, kMaxBrightness);
-  return std::pow(std::clamp(channel, 0.0f, 1.0f), 1.0f / b);
+  const glm::vec4 w = CurveWeights(brightness);
+  const float x = std::clamp(channel, 0.0f, 1.0f);
+  const float r = std::sqrt(x);
+  return x * (x * w.x + w.y) + r * (w.z + std::sqrt(r) * w.w);
 }
 
 const RenderStats& RenderSystem::stats() const {

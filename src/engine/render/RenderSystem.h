@@ -77,7 +77,7 @@ class RenderSystem {
   /// merged static geometry, so a torch draws a round pool on a wall or a floor however coarse
   /// its triangles (0 to kMaxPixelLights; 0 by default: every light per vertex).
   int pixelLights = 0;
-  static constexpr int kMaxPixelLights = 4;
+  static constexpr int kMaxPixelLights = 2;
   /// The brightness curve the last pass applies to one channel (0 to 1) of the 3D picture.
   static float BrightnessCurve(float channel, float brightness);
 
