@@ -23,10 +23,10 @@ class BrightnessCalibration final : public engine::Behaviour {
  public:
   static constexpr const char* kCardName = "CalibrationCanvas";
   /// The mark's level in the 3D picture's terms (0 black, 1 white).
-  static constexpr float kMarkLevel = 0.012f;
+  static constexpr float kMarkLevel = 0.006f;
 
   engine::Ref<engine::GameObject> policy;
-  int sortingOrder = 4;
+  int sortingOrder = -1;  // below the menu's canvas (0): its panels cover the card
 
   void Reflect(engine::Reflector& r) override;
   void Update() override;

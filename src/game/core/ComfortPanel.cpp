@@ -41,9 +41,9 @@ void ComfortPanel::Start() {
   Refresh();
 }
 
-void ComfortPanel::Update() {
+void ComfortPanel::OnDisable() {
   // The window this sits on went away (the pause panel closed by a key): so does the panel.
-  if (isOpen() && !gameObject().activeInHierarchy()) Close();
+  Close();
 }
 
 void ComfortPanel::OnDestroy() {
@@ -82,17 +82,16 @@ void ComfortPanel::Build() {
 
   int row = 0;
   const auto rowAt = [&](const char* name, const char* text) {
-    engine::GameObject* r = SettingsUi::Rect(e, name, w, kCentre,
-                                             {0.0f, kRowTop - kRowStep * static_cast<float>(row++)},
-                                             {520, 50});
+    engine::GameObject* r = SettingsUi::Rect(
+        e, name, w, kCentre, {0.0f, kRowTop - kRowStep * static_cast<float>(row++)}, {520, 50});
     SettingsUi::Label(e, "Label", &r->transform(), {0.0f, 0.5f}, {140, 0}, {280, 46}, text, 26,
                       false);
     return &r->transform();
   };
   const auto toggle = [&](const char* name, const char* text, auto onClick) {
     engine::Transform* r = rowAt(name, text);
-    return SettingsUi::Button(e, "Btn" + std::string(name), r, {1.0f, 0.5f}, {-75, 0},
-                              {150, 44}, "", 24, onClick);
+    return SettingsUi::Button(e, "Btn" + std::string(name), r, {1.0f, 0.5f}, {-75, 0}, {150, 44},
+                              "", 24, onClick);
   };
 
   engine::Transform* bright = rowAt("Brightness", "BRIGHTNESS");

@@ -35,7 +35,7 @@ class ComfortPanel final : public engine::Behaviour {
 
   void Reflect(engine::Reflector& r) override;
   void Start() override;
-  void Update() override;
+  void OnDisable() override;
   void OnDestroy() override;
 
   void Open();

@@ -61,8 +61,8 @@ engine::GameObject* SettingsUi::Panel(engine::Engine& e, const std::string& name
 
 engine::Text* SettingsUi::Label(engine::Engine& e, const std::string& name,
                                 engine::Transform* parent, glm::vec2 anchor, glm::vec2 position,
-                                glm::vec2 size, const std::string& text, int fontSize,
-                                bool centred, glm::vec4 color) {
+                                glm::vec2 size, const std::string& text, int fontSize, bool centred,
+                                glm::vec4 color) {
   engine::GameObject* go = Rect(e, name, parent, anchor, position, size);
   auto* t = go->AddComponent<engine::Text>();
   t->fontSize = fontSize;
@@ -94,8 +94,8 @@ engine::Text* SettingsUi::Button(engine::Engine& e, const std::string& name,
 }
 
 engine::Slider* SettingsUi::Slider(engine::Engine& e, const std::string& name,
-                                   engine::Transform* parent, glm::vec2 anchor,
-                                   glm::vec2 position, glm::vec2 size, float min, float max) {
+                                   engine::Transform* parent, glm::vec2 anchor, glm::vec2 position,
+                                   glm::vec2 size, float min, float max) {
   engine::GameObject* go = Rect(e, name, parent, anchor, position, size);
   // A clear image over the whole slider takes the presses.
   auto* hit = go->AddComponent<engine::Image>();
@@ -108,17 +108,17 @@ engine::Slider* SettingsUi::Slider(engine::Engine& e, const std::string& name,
     rt->sizeDelta = delta;
     return rt;
   };
-  engine::GameObject* track = Panel(e, "Background", &go->transform(), {0.5f, 0.5f}, {0, 0},
-                                    {0, 0}, kButton, false);
+  engine::GameObject* track =
+      Panel(e, "Background", &go->transform(), {0.5f, 0.5f}, {0, 0}, {0, 0}, kButton, false);
   stretch(track, {0.0f, 0.3f}, {1.0f, 0.7f}, {0.0f, 0.0f});
-  engine::GameObject* fillArea = Rect(e, "FillArea", &go->transform(), {0.5f, 0.5f}, {0, 0},
-                                      {0, 0});
+  engine::GameObject* fillArea =
+      Rect(e, "FillArea", &go->transform(), {0.5f, 0.5f}, {0, 0}, {0, 0});
   stretch(fillArea, {0.0f, 0.3f}, {1.0f, 0.7f}, {-24.0f, 0.0f});
   engine::GameObject* fill =
       Panel(e, "Fill", &fillArea->transform(), {0.5f, 0.5f}, {0, 0}, {0, 0}, kGold, false);
   auto* fillRect = stretch(fill, {0.0f, 0.0f}, {0.0f, 1.0f}, {12.0f, 0.0f});
-  engine::GameObject* handleArea = Rect(e, "HandleArea", &go->transform(), {0.5f, 0.5f},
-                                        {0, 0}, {0, 0});
+  engine::GameObject* handleArea =
+      Rect(e, "HandleArea", &go->transform(), {0.5f, 0.5f}, {0, 0}, {0, 0});
   stretch(handleArea, {0.0f, 0.0f}, {1.0f, 1.0f}, {-24.0f, 0.0f});
   engine::GameObject* handle =
       Panel(e, "Handle", &handleArea->transform(), {0.5f, 0.5f}, {0, 0}, {0, 0}, kCream, false);

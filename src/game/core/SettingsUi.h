@@ -42,16 +42,15 @@ class SettingsUi {
                                    engine::Transform* parent, glm::vec2 anchor, glm::vec2 position,
                                    glm::vec2 size, glm::vec4 color, bool blocks = true);
   /// A text that takes no presses.
-  static engine::Text* Label(engine::Engine& e, const std::string& name,
-                             engine::Transform* parent, glm::vec2 anchor, glm::vec2 position,
-                             glm::vec2 size, const std::string& text, int fontSize, bool centred,
+  static engine::Text* Label(engine::Engine& e, const std::string& name, engine::Transform* parent,
+                             glm::vec2 anchor, glm::vec2 position, glm::vec2 size,
+                             const std::string& text, int fontSize, bool centred,
                              glm::vec4 color = kCream);
   /// A button with a centred label; `onClick` runs after the scene's bindings (none). Returns
   /// the label, whose object's parent is the button.
-  static engine::Text* Button(engine::Engine& e, const std::string& name,
-                              engine::Transform* parent, glm::vec2 anchor, glm::vec2 position,
-                              glm::vec2 size, const std::string& text, int fontSize,
-                              std::function<void()> onClick);
+  static engine::Text* Button(engine::Engine& e, const std::string& name, engine::Transform* parent,
+                              glm::vec2 anchor, glm::vec2 position, glm::vec2 size,
+                              const std::string& text, int fontSize, std::function<void()> onClick);
   /// A horizontal slider from `min` to `max` (track, gold fill, cream handle).
   static engine::Slider* Slider(engine::Engine& e, const std::string& name,
                                 engine::Transform* parent, glm::vec2 anchor, glm::vec2 position,
