@@ -224,7 +224,7 @@ uniform vec4 uCurve;  // weights of x², x, √x, ⁴√x
 void main() {
   vec3 c = uScaled != 0 ? texture(uScene, vUv).rgb : texelFetch(uScene, ivec2(gl_FragCoord.xy), 0).rgb;
   vec3 r = sqrt(c);
-  fragColor = vec4(c * (c * uCurve.x + uCurve.y) + r * (uCurve.z + sqrt(r) * uCurve.w), 1.0);
+  fragColor = vec4(c * (c * uCurve.x + uCurve.y) + r * uCurve.z + sqrt(r) * uCurve.w, 1.0);
 }
 )";
 

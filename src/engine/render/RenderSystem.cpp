@@ -267,7 +267,7 @@ float RenderSystem::BrightnessCurve(float channel, float brightness) {
   const glm::vec4 w = CurveWeights(brightness);
   const float x = std::clamp(channel, 0.0f, 1.0f);
   const float r = std::sqrt(x);
-  return x * (x * w.x + w.y) + r * (w.z + std::sqrt(r) * w.w);
+  return x * (x * w.x + w.y) + r * w.z + std::sqrt(r) * w.w;
 }
 
 const RenderStats& RenderSystem::stats() const {

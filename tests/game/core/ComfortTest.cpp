@@ -47,9 +47,8 @@ class Comfort : public ::testing::Test {
     Step();
   }
   std::string Value(const std::string& row) {
-    engine::GameObject* label =
-        Find(std::string(ComfortPanel::kCanvasName) + "/Backdrop/Window/" + row + "/Btn" + row +
-             "/Label");
+    engine::GameObject* label = Find(std::string(ComfortPanel::kCanvasName) + "/Backdrop/Window/" +
+                                     row + "/Btn" + row + "/Label");
     return label ? label->GetComponent<engine::Text>()->text() : "";
   }
   MainMenu& menu() { return *Find("Menu")->GetComponent<MainMenu>(); }
@@ -145,6 +144,7 @@ TEST_F(Comfort, TheFirstStartCardWaitsForThePolicyAndEitherButtonEndsIt) {
                         {"BtnCalibrationSkip", 2.2f, ComfortSettings::kDefaultBrightness}};
   for (const Case& c : cases) {
     SCOPED_TRACE(c.button);
+    e.reset();  // one engine at a time: a fresh store for each case
     e = gametest::MakeGameEngine();
     Load("0_MainMenu");
     Step(30);
@@ -161,8 +161,8 @@ TEST_F(Comfort, TheFirstStartCardWaitsForThePolicyAndEitherButtonEndsIt) {
     auto* mark = Find(f + "Patch/Mark")->GetComponent<engine::Image>();
     slider->SetValue(c.moved);
     EXPECT_FLOAT_EQ(ComfortSettings::Brightness(), c.moved) << "the scene shows it at once";
-    const float shown = engine::RenderSystem::BrightnessCurve(BrightnessCalibration::kMarkLevel,
-                                                              c.moved);
+    const float shown =
+        engine::RenderSystem::BrightnessCurve(BrightnessCalibration::kMarkLevel, c.moved);
     EXPECT_FLOAT_EQ(mark->color.r, shown);
     Press(f + c.button);
     EXPECT_FALSE(card->activeSelf());
@@ -170,8 +170,7 @@ TEST_F(Comfort, TheFirstStartCardWaitsForThePolicyAndEitherButtonEndsIt) {
     EXPECT_FLOAT_EQ(ComfortSettings::Brightness(), c.kept);
     Load("0_MainMenu");
     Step(5);
-    EXPECT_EQ(test::FindPath(*e, BrightnessCalibration::kCardName), nullptr)
-        << "once is enough";
+    EXPECT_EQ(test::FindPath(*e, BrightnessCalibration::kCardName), nullptr) << "once is enough";
   }
 }
 
@@ -187,11 +186,11 @@ TEST_F(Comfort, TheRendererTakesTheStoredPictureSettingsClamped) {
     float value;
     float brightness;
   };
-  const Stored stored[] = {{2.0f, 2.0f},
-                           {9.0f, ComfortSettings::kMaxBrightness},
-                           {0.1f, ComfortSettings::kMinBrightness},
-                           {std::numeric_limits<float>::quiet_NaN(),
-                            ComfortSettings::kDefaultBrightness}};
+  const Stored stored[] = {
+      {2.0f, 2.0f},
+      {9.0f, ComfortSettings::kMaxBrightness},
+      {0.1f, ComfortSettings::kMinBrightness},
+      {std::numeric_limits<float>::quiet_NaN(), ComfortSettings::kDefaultBrightness}};
   for (const Stored& s : stored) {
     e->prefs().SetFloat(ComfortSettings::kBrightnessKey, s.value);  // a hand-edited store
     ComfortView::Apply(*e, &rs);
