@@ -72,7 +72,13 @@ void BM_ComfortView(benchmark::State& state) {
 }
 BENCHMARK(BM_ComfortView)
     ->ArgNames({"level", "brightness", "pixelLights"})
-    ->ArgsProduct({{1, 3, 7}, {100, 160}, {0, 1, 2}})
+    ->Apply([](benchmark::internal::Benchmark* b) {
+      for (int level = 1; level <= 8; ++level) {
+        b->Args({level, 100, 0});  // as before these settings
+        b->Args({level, 160, 0});  // the brightness pass alone
+        b->Args({level, 160, 2});  // the game's defaults (High)
+      }
+    })
     ->Unit(benchmark::kMillisecond)
     ->UseRealTime()
     ->MinTime(1.0);

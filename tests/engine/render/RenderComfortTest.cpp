@@ -153,7 +153,8 @@ TEST_F(RenderComfortTest, ATorchOnABigStaticFloorDrawsARoundPoolWhenItsConeIsPer
     Ring out{at({kW / 2.0f, kH / 2.0f}), 1.0f, 0.0f};
     for (int i = 0; i < 16; ++i) {
       const float a = static_cast<float>(i) * 0.3927f + 0.1f;
-      const glm::vec3 s = camera_->WorldToScreenPoint({1.04f * std::cos(a), 0, 1.04f * std::sin(a)});
+      const glm::vec3 s =
+          camera_->WorldToScreenPoint({1.04f * std::cos(a), 0, 1.04f * std::sin(a)});
       const float v = at({s.x, s.y});
       out.lo = std::min(out.lo, v);
       out.hi = std::max(out.hi, v);
@@ -168,7 +169,6 @@ TEST_F(RenderComfortTest, ATorchOnABigStaticFloorDrawsARoundPoolWhenItsConeIsPer
   EXPECT_GT(pixel.lo, 0.05f) << "and not outside it";
   EXPECT_LT(pixel.hi - pixel.lo, 0.04f) << "round per pixel";
   EXPECT_GT(vertex.hi - vertex.lo, 3.0f * (pixel.hi - pixel.lo)) << "a diamond per vertex";
-
 }
 
 }  // namespace
