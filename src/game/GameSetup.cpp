@@ -8,6 +8,7 @@
 #include "engine/ui/UiModule.h"
 #include "game/ads/PromotionComponents.h"
 #include "game/clown/ClownComponents.h"
+#include "game/core/ComfortView.h"
 #include "game/core/CoreComponents.h"
 #include "game/effects/EffectsComponents.h"
 #include "game/frontend/FrontendComponents.h"
@@ -51,6 +52,7 @@ void InstallGameModules(engine::Engine& e) {
   FocusPause::Install(e);
   engine::InstallPhysics(e);
   InstallGameKitHooks(e);
+  ComfortView::Install(e);
 }
 
 }  // namespace game

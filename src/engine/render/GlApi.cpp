@@ -51,12 +51,14 @@ bool Api::Load(std::string* error) {
   GP_FETCH(DepthFunc);
   GP_FETCH(DepthMask);
   GP_FETCH(Disable);
+  GP_FETCH(DrawArrays);
   GP_FETCH(DrawElements);
   GP_FETCH(Enable);
   GP_FETCH(EnableVertexAttribArray);
   GP_FETCH(Finish);
   GP_FETCH(Flush);
   GP_FETCH(FramebufferRenderbuffer);
+  GP_FETCH(FramebufferTexture2D);
   GP_FETCH(FrontFace);
   GP_FETCH(GenBuffers);
   GP_FETCH(GenFramebuffers);

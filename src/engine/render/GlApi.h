@@ -109,12 +109,14 @@ struct Api {
   void (*DepthFunc)(GLenum);
   void (*DepthMask)(GLboolean);
   void (*Disable)(GLenum);
+  void (*DrawArrays)(GLenum, GLint, GLsizei);
   void (*DrawElements)(GLenum, GLsizei, GLenum, const void*);
   void (*Enable)(GLenum);
   void (*EnableVertexAttribArray)(GLuint);
   void (*Finish)();
   void (*Flush)();
   void (*FramebufferRenderbuffer)(GLenum, GLenum, GLenum, GLuint);
+  void (*FramebufferTexture2D)(GLenum, GLenum, GLenum, GLuint, GLint);
   void (*FrontFace)(GLenum);
   void (*GenBuffers)(GLsizei, GLuint*);
   void (*GenFramebuffers)(GLsizei, GLuint*);

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "engine/render/ParticleBudget.h"
 #include "engine/render/RenderRegistry.h"
 #include "engine/runtime/Engine.h"
 #include "engine/scene/Reflect.h"
@@ -71,7 +72,8 @@ void ParticleSystem::Update() {
     cycleTime_ = std::fmod(cycleTime_, std::max(duration, 1e-3f));
     Emit(burstCount);
   }
-  emitDebt_ += emissionRate * dt;
+  const float share = std::clamp(engine().Singleton<ParticleBudget>().emission, 0.0f, 1.0f);
+  emitDebt_ += emissionRate * share * dt;
   const int n = static_cast<int>(emitDebt_);
   emitDebt_ -= static_cast<float>(n);
   Emit(n);

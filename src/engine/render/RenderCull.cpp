@@ -130,6 +130,7 @@ class Cull {
                false,
                false,
                elements};
+    d.bigFaces = true;
     out_.opaque.push_back(d);
   }
 

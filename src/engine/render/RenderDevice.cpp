@@ -42,14 +42,17 @@ void Device::Shutdown() {
   DrainReleases();
   for (const Program& p : scene) gl.DeleteProgram(p.id);
   gl.DeleteProgram(uiProgram);
+  gl.DeleteProgram(screenProgram);
+  if (screenArrays) gl.DeleteVertexArrays(1, &screenArrays);
 }
 
 // ---- set-up ---------------------------------------------------------------------------------
 
-GLuint Device::Compile(GLenum kind, const char* defines, const char* body, std::string* error) {
+GLuint Device::Compile(GLenum kind, const char* defines, const char* common, const char* body,
+                       std::string* error) {
   const GLuint s = gl.CreateShader(kind);
-  const char* parts[] = {gl.shaderHeader(), defines, body};
-  gl.ShaderSource(s, 3, parts, nullptr);
+  const char* parts[] = {gl.shaderHeader(), defines, common, body};
+  gl.ShaderSource(s, 4, parts, nullptr);
   gl.CompileShader(s);
   GLint ok = 0;
   gl.GetShaderiv(s, kCompileStatus, &ok);
@@ -63,10 +66,11 @@ GLuint Device::Compile(GLenum kind, const char* defines, const char* body, std::
   return s;
 }
 
-GLuint Device::Link(const char* vs, const char* fs, std::string* error, const char* defines) {
-  const GLuint v = Compile(kVertexShader, defines, vs, error);
+GLuint Device::Link(const char* vs, const char* fs, std::string* error, const char* defines,
+                    const char* common) {
+  const GLuint v = Compile(kVertexShader, defines, common, vs, error);
   if (!v) return 0;
-  const GLuint f = Compile(kFragmentShader, defines, fs, error);
+  const GLuint f = Compile(kFragmentShader, defines, common, fs, error);
   if (!f) {
     gl.DeleteShader(v);
     return 0;
@@ -92,21 +96,32 @@ GLuint Device::Link(const char* vs, const char* fs, std::string* error, const ch
 bool Device::Init(std::string* error) {
   if (!gl.Load(error)) return false;
   id = NextDeviceId();
-  for (int textured = 0; textured < 2; ++textured) {
-    Program& p = scene[textured];
-    p.id = Link(shaders::kSceneVertex, shaders::kSceneFragment, error,
-                textured ? "#define GREASEPAINT_TEXTURED\n" : "");
+  static const char* const kVariants[4] = {
+      "", "#define GREASEPAINT_TEXTURED\n", "#define GREASEPAINT_PIXEL_LIGHTS\n",
+      "#define GREASEPAINT_TEXTURED\n#define GREASEPAINT_PIXEL_LIGHTS\n"};
+  for (int variant = 0; variant < 4; ++variant) {
+    Program& p = scene[variant];
+    p.id = Link(shaders::kSceneVertex, shaders::kSceneFragment, error, kVariants[variant],
+                shaders::kSceneLighting);
     if (!p.id) return false;
     const auto u = [&](const char* name) { return gl.GetUniformLocation(p.id, name); };
-    p.u = {u("uModel"),     u("uViewProj"), u("uNormalMatrix"), u("uTexST"),      u("uTex"),
-           u("uBaseColor"), u("uEmission"), u("uAmbient"),      u("uLit"),        u("uLightCount"),
-           u("uLightPos"),  u("uLightDir"), u("uLightColor"),   u("uCamPos"),     u("uFog"),
-           u("uFogColor"),  u("uSkinned"),  u("uBones"),        u("uBoneNormals")};
+    p.u = {u("uModel"),      u("uViewProj"),   u("uNormalMatrix"), u("uTexST"),
+           u("uTex"),        u("uBaseColor"),  u("uEmission"),     u("uAmbient"),
+           u("uLit"),        u("uLightCount"), u("uLightPos"),     u("uLightDir"),
+           u("uLightColor"), u("uCamPos"),     u("uFog"),          u("uFogColor"),
+           u("uSkinned"),    u("uBones"),      u("uBoneNormals"),  u("uPixelLightCount"),
+           u("uPixelPos"),   u("uPixelDir"),   u("uPixelRamp")};
   }
   uiProgram = Link(shaders::kUiVertex, shaders::kUiFragment, error);
   if (!uiProgram) return false;
   uiMvp = gl.GetUniformLocation(uiProgram, "uMvp");
   uiTex = gl.GetUniformLocation(uiProgram, "uTex");
+  screenProgram = Link(shaders::kScreenVertex, shaders::kScreenFragment, error);
+  if (!screenProgram) return false;
+  screenScene = gl.GetUniformLocation(screenProgram, "uScene");
+  screenScaled = gl.GetUniformLocation(screenProgram, "uScaled");
+  screenCurve = gl.GetUniformLocation(screenProgram, "uCurve");
+  gl.GenVertexArrays(1, &screenArrays);
   // A soft round dot for particles without a texture.
   dot = std::make_shared<Texture>(32, 32, glm::vec4(1, 1, 1, 0));
   for (int y = 0; y < 32; ++y) {
@@ -160,9 +175,10 @@ void Device::Warm() {
     if (t) gl.BindTexture(kTexture2D, TextureFor(t));
     gl.DrawElements(kTriangles, 3, kUnsignedInt, nullptr);
   };
-  for (int textured = 0; textured < 2; ++textured) {
-    gl.UseProgram(scene[textured].id);
-    if (scene[textured].u.tex >= 0) gl.Uniform1i(scene[textured].u.tex, 0);
+  for (int variant = 0; variant < 4; ++variant) {
+    const bool textured = variant % 2 == 1;
+    gl.UseProgram(scene[variant].id);
+    if (scene[variant].u.tex >= 0) gl.Uniform1i(scene[variant].u.tex, 0);
     for (const State& st : sceneStates) {
       if (!textured) {
         draw(st, nullptr);
@@ -179,6 +195,32 @@ void Device::Warm() {
     draw({kLequal, true}, &t);
     gl.Enable(kDepthTest);
   }
+  // The brightness pass samples its target without mip maps, bilinear or texel for pixel; it is
+  // drawn here behind an empty scissor box, so no pixel changes.
+  GLuint target = 0;
+  gl.GenTextures(1, &target);
+  gl.BindTexture(kTexture2D, target);
+  gl.TexImage2D(kTexture2D, 0, static_cast<GLint>(kRgba8), 4, 4, 0, kRgba, kUnsignedByte, nullptr);
+  gl.TexParameteri(kTexture2D, kTextureWrapS, static_cast<GLint>(kClampToEdge));
+  gl.TexParameteri(kTexture2D, kTextureWrapT, static_cast<GLint>(kClampToEdge));
+  gl.UseProgram(screenProgram);
+  gl.Uniform1i(screenScene, 0);
+  const glm::vec4 identity(0, 1, 0, 0);
+  gl.Uniform4fv(screenCurve, 1, &identity.x);
+  gl.Disable(kDepthTest);
+  gl.Disable(kBlend);
+  gl.Enable(kScissorTest);
+  gl.Scissor(0, 0, 0, 0);
+  gl.BindVertexArray(screenArrays);
+  for (const GLenum filter : {kNearest, kLinear}) {
+    gl.TexParameteri(kTexture2D, kTextureMinFilter, static_cast<GLint>(filter));
+    gl.TexParameteri(kTexture2D, kTextureMagFilter, static_cast<GLint>(filter));
+    gl.Uniform1i(screenScaled, filter == kLinear ? 1 : 0);
+    gl.DrawArrays(kTriangles, 0, 3);
+  }
+  gl.Disable(kScissorTest);
+  gl.Enable(kDepthTest);
+  gl.DeleteTextures(1, &target);
   for (Texture& t : samplers) Free(t.gpu.gl);
   Free(triangle.gl);
   gl.BindVertexArray(0);

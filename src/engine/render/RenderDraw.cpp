@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <iterator>
 
 #include <glm/gtc/matrix_inverse.hpp>
 #include <glm/gtc/type_ptr.hpp>
@@ -78,7 +79,7 @@ void ScenePass::Draw(const Camera& cam, const CameraView& view, const CameraItem
     gl.Uniform4fv(su.fog, 1, glm::value_ptr(fog));
     gl.Uniform3fv(su.fogColor, 1, glm::value_ptr(fogColor));
   }
-  current_ = &device_.scene[1];
+  current_ = &device_.scene[std::size(device_.scene) - 1];  // the one in use after the loop
 
   gl.Enable(kDepthTest);
   gl.Disable(kBlend);
@@ -137,7 +138,9 @@ void ScenePass::Submit(const DrawItem& d, const std::vector<Light*>& lights) {
   Api& gl = device_.gl;
   const Material& m = *d.material;
   const bool textured = m.mainTexture.get() != nullptr;
-  const Device::Program& program = device_.scene[textured ? 1 : 0];
+  if (m.lit) ChooseLights(d.bounds, lights, d.bigFaces ? pixelLights : 0, lights_);
+  const bool perPixel = m.lit && lights_.pixel > 0;
+  const Device::Program& program = device_.scene[(textured ? 1 : 0) + (perPixel ? 2 : 0)];
   if (&program != current_) {
     gl.UseProgram(program.id);
     current_ = &program;
@@ -162,7 +165,7 @@ void ScenePass::Submit(const DrawItem& d, const std::vector<Light*>& lights) {
     gl.ActiveTexture(kTexture0);
     gl.BindTexture(kTexture2D, device_.TextureFor(m.mainTexture.get()));
   }
-  if (m.lit) SetLights(su, d.bounds, lights);
+  if (m.lit) SetLights(su, lights_);
   if (m.doubleSided) {
     gl.Disable(kCullFace);
   } else {
@@ -177,9 +180,30 @@ void ScenePass::Submit(const DrawItem& d, const std::vector<Light*>& lights) {
   stats_.triangles += d.indexCount / 3;
 }
 
-void ScenePass::SetLights(const SceneUniforms& su, const Bounds& b,
-                          const std::vector<Light*>& lights) {
-  glm::vec4 pos[kMaxLights], dir[kMaxLights], col[kMaxLights];
+namespace {
+
+/// True unless the spot light's cone (apex `pos`, axis `dir`, cos `cosHalf` of its half angle,
+/// reaching `range`) certainly misses the sphere around `centre`.
+bool ConeReaches(const glm::vec3& pos, const glm::vec3& dir, float cosHalf, float range,
+                 const glm::vec3& centre, float radius) {
+  const glm::vec3 v = centre - pos;
+  const float len2 = glm::dot(v, v);
+  if (len2 <= radius * radius) return true;
+  if (std::sqrt(len2) - radius > range) return false;
+  const float along = glm::dot(v, dir);
+  const float across = std::sqrt(std::max(len2 - along * along, 0.0f));
+  const float sinHalf = std::sqrt(std::max(1.0f - cosHalf * cosHalf, 0.0f));
+  // Signed distance from the centre to the cone's surface (negative inside).
+  return cosHalf * across - sinHalf * along <= radius;
+}
+
+}  // namespace
+
+void ScenePass::ChooseLights(const Bounds& b, const std::vector<Light*>& lights, int perPixel,
+                             DrawLights& out) {
+  glm::vec4* pos = out.pos;
+  glm::vec4* dir = out.dir;
+  glm::vec4* col = out.col;
   int n = 0;
   const glm::vec3 centre = b.center();
   const float radius = glm::length(b.size()) * 0.5f;
@@ -211,12 +235,46 @@ void ScenePass::SetLights(const SceneUniforms& su, const Bounds& b,
                        std::cos(glm::radians(glm::clamp(l->spotAngle, 1.0f, 179.0f) * 0.5f)));
     col[n] = glm::vec4(ToLinear(glm::vec3(l->color)) * l->intensity, std::max(l->range, 1e-3f));
   }
+  out.count = n;
+  // Cones taken per pixel: the same lights, the nearest spots whose cone reaches the draw (the
+  // torch, a lamp) moved to the front of the list. Point and directional lights have no cone
+  // and stay per vertex, and so does a spot that misses the draw (it adds nothing to it).
+  int pixel = 0;
+  for (int i = 0; i < n && pixel < perPixel; ++i) {
+    const bool take = pos[i].w == 2.0f && ConeReaches(glm::vec3(pos[i]), glm::vec3(dir[i]),
+                                                      dir[i].w, col[i].w, centre, radius);
+    if (!take) continue;
+    std::rotate(pos + pixel, pos + i, pos + i + 1);
+    std::rotate(dir + pixel, dir + i, dir + i + 1);
+    std::rotate(col + pixel, col + i, col + i + 1);
+    ++pixel;
+  }
+  out.pixel = pixel;
+}
+
+void ScenePass::SetLights(const SceneUniforms& su, const DrawLights& dl) {
   Api& gl = device_.gl;
+  const int n = dl.count;
+  if (su.pixelLightCount >= 0) {
+    // The pixel stage reads its cones at fixed places.
+    glm::vec4 ppos[2]{}, pdir[2]{}, pramp[2]{};
+    for (int i = 0; i < dl.pixel; ++i) {
+      ppos[i] = dl.pos[i];
+      pdir[i] = dl.dir[i];
+      const float outer = dl.dir[i].w, inner = glm::mix(outer, 1.0f, 0.25f);
+      const float span = std::max(inner * inner - outer * outer, 1e-6f);
+      pramp[i] = glm::vec4(1.0f / span, -outer * outer / span, 0.0f, 0.0f);
+    }
+    gl.Uniform1i(su.pixelLightCount, dl.pixel);
+    gl.Uniform4fv(su.pixelPos, 2, glm::value_ptr(ppos[0]));
+    gl.Uniform4fv(su.pixelDir, 2, glm::value_ptr(pdir[0]));
+    gl.Uniform4fv(su.pixelRamp, 2, glm::value_ptr(pramp[0]));
+  }
   gl.Uniform1i(su.lightCount, n);
   if (n > 0) {
-    gl.Uniform4fv(su.lightPos, n, glm::value_ptr(pos[0]));
-    gl.Uniform4fv(su.lightDir, n, glm::value_ptr(dir[0]));
-    gl.Uniform4fv(su.lightColor, n, glm::value_ptr(col[0]));
+    gl.Uniform4fv(su.lightPos, n, glm::value_ptr(dl.pos[0]));
+    gl.Uniform4fv(su.lightDir, n, glm::value_ptr(dl.dir[0]));
+    gl.Uniform4fv(su.lightColor, n, glm::value_ptr(dl.col[0]));
   }
 }
 

@@ -66,7 +66,7 @@ struct Frustum {
 struct SceneUniforms {
   gl::GLint model, viewProj, normalMatrix, texST, tex, baseColor, emission, ambient, lit,
       lightCount, lightPos, lightDir, lightColor, camPos, fog, fogColor, skinned, bones,
-      boneNormals;
+      boneNormals, pixelLightCount, pixelPos, pixelDir, pixelRamp;
 };
 
 /// The transforms a merged character draw follows this frame.
@@ -88,6 +88,7 @@ struct DrawItem {
   bool overlay;             // a later material of the same renderer: drawn over its own surface
   gl::GLuint elements = 0;  // the index buffer to draw from, when not the vertex array's own
   const BonePalette* palette = nullptr;  // a merged character: vertices follow these bones
+  bool bigFaces = false;  // merged static geometry: its nearest lights may be lit per pixel
 };
 
 /// A camera's view this frame: its matrices and its viewport in pixels.
@@ -144,9 +145,13 @@ class Device {
   gl::Api gl{};
   uint64_t id = 0;  // GpuHandles::owner of the objects this device makes
   bool ready = false;
-  Program scene[2];  // without and with a texture
+  /// Without and with a texture (index bit 0), lit per vertex or partly per pixel (bit 1).
+  Program scene[4];
   gl::GLuint uiProgram = 0;
   gl::GLint uiMvp = -1, uiTex = -1;
+  /// The brightness pass (RenderShaders' screen program) and its empty vertex array.
+  gl::GLuint screenProgram = 0, screenArrays = 0;
+  gl::GLint screenScene = -1, screenScaled = -1, screenCurve = -1;
   Texture white{1, 1};
   std::shared_ptr<Texture> dot;  // particles without a texture
   /// Vertices being built on the CPU (a mesh interleaved, a static piece, billboards); any stage
@@ -156,8 +161,10 @@ class Device {
  private:
   /// Makes sure `s` has a vertex array over the scene vertex layout.
   void EnsureSceneArrays(GpuSlot& s);
-  gl::GLuint Compile(gl::GLenum kind, const char* defines, const char* body, std::string* error);
-  gl::GLuint Link(const char* vs, const char* fs, std::string* error, const char* defines = "");
+  gl::GLuint Compile(gl::GLenum kind, const char* defines, const char* common, const char* body,
+                     std::string* error);
+  gl::GLuint Link(const char* vs, const char* fs, std::string* error, const char* defines = "",
+                  const char* common = "");
 };
 
 // ---- gathering ------------------------------------------------------------------------------
@@ -350,6 +357,13 @@ void CollectItems(const CameraView& view, const CullInput& in, Device& device, R
 
 // ---- drawing --------------------------------------------------------------------------------
 
+/// The lights of one draw, as the scene programs take them: the first `pixel` of them are spots
+/// whose cone is taken per pixel (pixel programs only).
+struct DrawLights {
+  glm::vec4 pos[8], dir[8], col[8];
+  int count = 0, pixel = 0;
+};
+
 /// A camera's scene: its viewport and clear, then opaque and transparent things and particles.
 class ScenePass {
  public:
@@ -362,15 +376,25 @@ class ScenePass {
   void Draw(const Camera& cam, const CameraView& view, const CameraItems& items,
             const FrameScene& scene);
 
+  /// Spot lights whose cone is taken per pixel on big faces (merged static geometry); 0: none.
+  int pixelLights = 0;
+
  private:
   void Submit(const DrawItem& d, const std::vector<Light*>& lights);
-  void SetLights(const SceneUniforms& su, const Bounds& b, const std::vector<Light*>& lights);
+  /// Picks the draw's lights (every directional light, then the nearest point and spot lights
+  /// reaching `b`, up to eight) and moves up to `perPixel` of them, the nearest spots whose
+  /// cone reaches `b`, to the front, to have their cone taken per pixel.
+  void ChooseLights(const Bounds& b, const std::vector<Light*>& lights, int perPixel,
+                    DrawLights& out);
+  /// Sets the program's light uniforms (its pixel lights too when it has them).
+  void SetLights(const SceneUniforms& su, const DrawLights& lights);
   void DrawParticles(ParticleSystem& ps, const Camera& cam, const glm::vec3& eye,
                      const std::vector<Light*>& lights);
 
   Device& device_;
   RenderStats& stats_;
   const Device::Program* current_ = nullptr;  // the scene program in use in this camera's pass
+  DrawLights lights_;                         // the draw being submitted
   Material particleDefault_{"Particle", glm::vec4(1.0f), false};
 };
 

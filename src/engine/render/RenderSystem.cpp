@@ -23,6 +23,28 @@ namespace engine {
 
 using namespace engine::gl;  // NOLINT(google-build-using-namespace): GL names in this file only
 
+namespace {
+
+/// Weights of x², x, √x and ⁴√x in the brightness curve: a blend of the two neighbours of the
+/// brightness among 0.5 (x²), 1 (x), 2 (√x) and 4 (⁴√x), so it bends like x^(1/b) and keeps 0
+/// and 1 where they are.
+glm::vec4 CurveWeights(float brightness) {
+  const float b =
+      std::clamp(brightness, RenderSystem::kMinBrightness, RenderSystem::kMaxBrightness);
+  if (b < 1.0f) {
+    const float k = 2.0f - 2.0f * b;
+    return {k, 1.0f - k, 0.0f, 0.0f};
+  }
+  if (b <= 2.0f) {
+    const float k = 2.0f - 2.0f / b;
+    return {0.0f, 1.0f - k, k, 0.0f};
+  }
+  const float k = 2.0f - 4.0f / b;
+  return {0.0f, 0.0f, 1.0f - k, k};
+}
+
+}  // namespace
+
 struct RenderSystem::Impl {
   Engine* engine = nullptr;
   RenderRegistry* registry = nullptr;
@@ -40,20 +62,23 @@ struct RenderSystem::Impl {
   render::ScenePass pass{device, stats};
   render::UiPass ui{device, stats};
 
-  /// The smaller colour and depth target the scene is drawn into below a render scale of 1.
+  /// The colour (a texture) and depth target the scene is drawn into below a render scale of 1
+  /// or at a brightness other than 1.
   struct SceneTarget {
     GLuint framebuffer = 0, color = 0, depth = 0;
     int w = 0, h = 0;
   };
   SceneTarget target;
   float renderScale = 1.0f;
+  float brightness = 1.0f;
+  int pixelLights = 0;
 
   ~Impl() {
     // Without the context its objects are gone with it.
     if (!device.ready || !SDL_GL_GetCurrentContext()) return;
     if (target.framebuffer) {
       device.gl.DeleteFramebuffers(1, &target.framebuffer);
-      device.gl.DeleteRenderbuffers(1, &target.color);
+      device.gl.DeleteTextures(1, &target.color);
       device.gl.DeleteRenderbuffers(1, &target.depth);
     }
     statics.FreeAll();
@@ -82,20 +107,48 @@ struct RenderSystem::Impl {
     Api& gl = device.gl;
     if (!target.framebuffer) {
       gl.GenFramebuffers(1, &target.framebuffer);
-      gl.GenRenderbuffers(1, &target.color);
+      gl.GenTextures(1, &target.color);
       gl.GenRenderbuffers(1, &target.depth);
     }
     gl.BindFramebuffer(kFramebuffer, target.framebuffer);
     if (target.w == w && target.h == h) return;
-    gl.BindRenderbuffer(kRenderbuffer, target.color);
-    gl.RenderbufferStorage(kRenderbuffer, kRgba8, w, h);
+    gl.BindTexture(kTexture2D, target.color);
+    gl.TexImage2D(kTexture2D, 0, static_cast<GLint>(kRgba8), w, h, 0, kRgba, kUnsignedByte,
+                  nullptr);
+    gl.TexParameteri(kTexture2D, kTextureWrapS, static_cast<GLint>(kClampToEdge));
+    gl.TexParameteri(kTexture2D, kTextureWrapT, static_cast<GLint>(kClampToEdge));
     gl.BindRenderbuffer(kRenderbuffer, target.depth);
     gl.RenderbufferStorage(kRenderbuffer, kDepthComponent24, w, h);
     gl.BindRenderbuffer(kRenderbuffer, 0);
-    gl.FramebufferRenderbuffer(kFramebuffer, kColorAttachment0, kRenderbuffer, target.color);
+    gl.FramebufferTexture2D(kFramebuffer, kColorAttachment0, kTexture2D, target.color, 0);
     gl.FramebufferRenderbuffer(kFramebuffer, kDepthAttachment, kRenderbuffer, target.depth);
     target.w = w;
     target.h = h;
+  }
+
+  /// The brightness pass: the scene target over the whole screen through the curve (bilinear
+  /// when it is smaller than the screen, texel for pixel otherwise).
+  void DrawBrightness(float b, bool scaled) {
+    Api& gl = device.gl;
+    gl.Disable(kDepthTest);
+    gl.Disable(kBlend);
+    gl.Disable(kCullFace);
+    gl.Disable(kScissorTest);
+    gl.UseProgram(device.screenProgram);
+    gl.ActiveTexture(kTexture0);
+    gl.BindTexture(kTexture2D, target.color);
+    const auto filter = static_cast<GLint>(scaled ? kLinear : kNearest);
+    gl.TexParameteri(kTexture2D, kTextureMinFilter, filter);
+    gl.TexParameteri(kTexture2D, kTextureMagFilter, filter);
+    gl.Uniform1i(device.screenScene, 0);
+    gl.Uniform1i(device.screenScaled, scaled ? 1 : 0);
+    const glm::vec4 w = CurveWeights(b);
+    gl.Uniform4fv(device.screenCurve, 1, &w.x);
+    gl.BindVertexArray(device.screenArrays);
+    gl.DrawArrays(kTriangles, 0, 3);
+    gl.BindVertexArray(0);
+    ++stats.drawCalls;
+    ++stats.triangles;
   }
 
   void Frame(bool merge) {
@@ -119,8 +172,11 @@ struct RenderSystem::Impl {
     const int sceneW = std::max(1, static_cast<int>(std::lround(screenW * scale)));
     const int sceneH = std::max(1, static_cast<int>(std::lround(screenH * scale)));
     const bool scaled = sceneW != screenW || sceneH != screenH;
+    const float bright = std::clamp(brightness, kMinBrightness, kMaxBrightness);
+    const bool curved = std::abs(bright - 1.0f) > 1e-3f;
+    pass.pixelLights = std::clamp(pixelLights, 0, kMaxPixelLights);
     Api& gl = device.gl;
-    if (scaled) {
+    if (scaled || curved) {
       BindTarget(sceneW, sceneH);
     } else {
       gl.BindFramebuffer(kFramebuffer, 0);
@@ -134,7 +190,11 @@ struct RenderSystem::Impl {
     gl.Clear(kColorBufferBit | kDepthBufferBit);
 
     for (Camera* cam : scene.cameras) DrawCamera(*cam, sceneW, sceneH);
-    if (scaled) {
+    if (curved) {
+      gl.BindFramebuffer(kFramebuffer, 0);
+      gl.Viewport(0, 0, screenW, screenH);
+      DrawBrightness(bright, scaled);
+    } else if (scaled) {
       gl.BindFramebuffer(kReadFramebuffer, target.framebuffer);
       gl.BindFramebuffer(kDrawFramebuffer, 0);
       gl.BlitFramebuffer(0, 0, sceneW, sceneH, 0, 0, screenW, screenH, kColorBufferBit, kLinear);
@@ -175,6 +235,8 @@ void RenderSystem::Render() {
   impl_->occlusionOn = occlusionCulling;
   impl_->mergeCharacters = mergeCharacters;
   impl_->renderScale = renderScale;
+  impl_->brightness = brightness;
+  impl_->pixelLights = pixelLights;
   impl_->Frame(staticBatching);
 }
 
@@ -199,6 +261,13 @@ void RenderSystem::WarmUp() {
 
 void RenderSystem::Finish() {
   if (impl_->device.ready) impl_->device.gl.Finish();
+}
+
+float RenderSystem::BrightnessCurve(float channel, float brightness) {
+  const glm::vec4 w = CurveWeights(brightness);
+  const float x = std::clamp(channel, 0.0f, 1.0f);
+  const float r = std::sqrt(x);
+  return x * (x * w.x + w.y) + r * w.z + std::sqrt(r) * w.w;
 }
 
 const RenderStats& RenderSystem::stats() const {

@@ -19,8 +19,6 @@ void SetFlag(const char* key, bool x) {
   Store().SetInt(key, x ? 1 : 0);
 }
 
-constexpr float kDefaultBrightness = 1.0f;
-
 }  // namespace
 
 float ComfortSettings::Brightness() {

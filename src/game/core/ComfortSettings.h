@@ -18,7 +18,9 @@ class ComfortSettings {
   static constexpr const char* kCaptionsKey = "gp.captions";
   static constexpr const char* kReducedMotionKey = "gp.reducedMotion";
 
-  /// Screen brightness, applied as the last pass over the frame: 1 leaves the picture as drawn.
+  /// Screen brightness, applied as the last pass over the 3D picture: 1 leaves it as drawn,
+  /// higher opens up the darks (black stays black). kDefaultBrightness while never set.
+  static constexpr float kDefaultBrightness = 1.6f;
   static constexpr float kMinBrightness = 0.5f;
   static constexpr float kMaxBrightness = 2.5f;
   static float Brightness();

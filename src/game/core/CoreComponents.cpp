@@ -1,6 +1,8 @@
 #include "game/core/CoreComponents.h"
 
 #include "engine/scene/ComponentRegistry.h"
+#include "game/core/BrightnessCalibration.h"
+#include "game/core/ComfortPanel.h"
 #include "game/core/MobAdsNetwork.h"
 #include "game/core/SoundController.h"
 
@@ -11,6 +13,8 @@ void RegisterCoreComponents() {
   r.Register<SoundController>("SoundController");
   r.Register<BgSoundController>("BgSoundController");
   r.Register<MobAdsNetwork>("MobAdsNetwork");
+  r.Register<ComfortPanel>("ComfortPanel");
+  r.Register<BrightnessCalibration>("BrightnessCalibration");
 }
 
 }  // namespace game

@@ -2,8 +2,8 @@
 
 namespace game {
 
-/// Registers the shared components (SoundController, BgSoundController, MobAdsNetwork) with the
-/// scene loader.
+/// Registers the shared components (SoundController, BgSoundController, MobAdsNetwork,
+/// ComfortPanel, BrightnessCalibration) with the scene loader.
 void RegisterCoreComponents();
 
 }  // namespace game

@@ -1,0 +1,175 @@
+// The picture settings of the renderer: the brightness pass over the 3D picture and the spot
+// cones taken per pixel on merged static geometry.
+#include <algorithm>
+#include <cmath>
+#include <memory>
+#include <string>
+
+#include <dlfcn.h>
+#include <gtest/gtest.h>
+
+#include "engine/platform/Platform.h"
+#include "engine/render/Camera.h"
+#include "engine/render/Light.h"
+#include "engine/render/MeshFactory.h"
+#include "engine/render/MeshRenderer.h"
+#include "engine/render/RenderSettings.h"
+#include "engine/render/RenderSystem.h"
+#include "engine/render/Texture.h"
+#include "support/TestSupport.h"
+
+namespace engine {
+namespace {
+
+// Mesa's driver keeps a few allocations for the life of the process; pinned, the leak checker
+// names them (as in RenderSystemTest).
+[[maybe_unused]] const bool kDriverPinned = [] {
+  for (const char* lib : {"libEGL.so.1", "libEGL_mesa.so.0", "libglapi.so.0", "libLLVM-15.so.1",
+                          "/usr/lib/x86_64-linux-gnu/dri/swrast_dri.so"}) {
+    dlopen(lib, RTLD_NOW | RTLD_GLOBAL | RTLD_NODELETE);
+  }
+  return true;
+}();
+
+constexpr int kW = 160;
+constexpr int kH = 120;
+
+class RenderComfortTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    WindowOptions o;
+    o.width = kW;
+    o.height = kH;
+    Log log;
+    std::string error;
+    platform_ = Platform::CreateOffscreen(o, log, &error);
+    if (!platform_) GTEST_SKIP() << "no offscreen GL context: " << error;
+    e_ = test::MakeEngine();
+    e_->screen().Resize(kW, kH);
+    RegisterBuiltInMeshes(e_->assets());
+    renderer_ = RenderSystem::Install(*e_, &error);
+    ASSERT_NE(renderer_, nullptr) << error;
+    GameObject* cam = e_->CreateObject("Main Camera");
+    cam->SetTag("MainCamera");
+    camera_ = cam->AddComponent<Camera>();
+    camera_->backgroundColor = {0, 0, 0, 1};
+  }
+  void TearDown() override {
+    e_.reset();
+    platform_.reset();
+  }
+  MeshRenderer* Shape(const char* mesh, std::shared_ptr<Material> m, const glm::vec3& pos,
+                      const glm::vec3& scale) {
+    GameObject* go = e_->CreateObject(mesh);
+    go->transform().SetPosition(pos);
+    go->transform().SetLocalScale(scale);
+    auto* r = go->AddComponent<MeshRenderer>();
+    r->mesh.ptr = e_->assets().Find<Mesh>(mesh);
+    r->SetSharedMaterial(std::move(m));
+    return r;
+  }
+  std::shared_ptr<Texture> Frame() {
+    test::StepFrames(*e_, 1);
+    return renderer_->ReadPixels();
+  }
+
+  std::unique_ptr<Platform> platform_;
+  std::unique_ptr<Engine> e_;
+  RenderSystem* renderer_ = nullptr;
+  Camera* camera_ = nullptr;
+};
+
+TEST_F(RenderComfortTest, BrightnessBendsThePictureAndKeepsBlackAndWhite) {
+  // Left half a grey quad, right half a white one, the black background above and below.
+  Shape("Quad", std::make_shared<Material>("Grey", glm::vec4(0.2f, 0.2f, 0.2f, 1), false),
+        {-1, 0, 2}, glm::vec3(2.0f, 1.0f, 1.0f));
+  Shape("Quad", std::make_shared<Material>("White", glm::vec4(1.0f), false), {1, 0, 2},
+        glm::vec3(2.0f, 1.0f, 1.0f));
+  const float tol = 2.5f / 255.0f;
+  struct Case {
+    float brightness;
+    float grey;  // as drawn
+  };
+  const Case cases[] = {{1.0f, 0.2f},
+                        {2.0f, std::sqrt(0.2f)},
+                        {0.5f, 0.04f},
+                        {1.6f, RenderSystem::BrightnessCurve(0.2f, 1.6f)},
+                        {9.0f, RenderSystem::BrightnessCurve(0.2f, RenderSystem::kMaxBrightness)}};
+  for (const Case& c : cases) {
+    renderer_->brightness = c.brightness;
+    const auto img = Frame();
+    EXPECT_NEAR(img->GetPixel(kW / 4, kH / 2).r, c.grey, tol) << "brightness " << c.brightness;
+    EXPECT_NEAR(img->GetPixel(3 * kW / 4, kH / 2).g, 1.0f, tol) << "white stays white";
+    EXPECT_NEAR(img->GetPixel(kW / 2, 3).b, 0.0f, tol) << "black stays black";
+    EXPECT_EQ(renderer_->stats().drawCalls, c.brightness == 1.0f ? 2 : 3)
+        << "one pass more, only off 1";
+  }
+  // The curve rises with the brightness over the whole range, near x^(1/brightness).
+  for (int tenths = 5; tenths < 25; ++tenths) {
+    const float b = static_cast<float>(tenths) / 10.0f;
+    EXPECT_LT(RenderSystem::BrightnessCurve(0.2f, b), RenderSystem::BrightnessCurve(0.2f, b + 0.1f))
+        << b;
+    EXPECT_NEAR(RenderSystem::BrightnessCurve(0.2f, b), std::pow(0.2f, 1.0f / b), 0.05f) << b;
+  }
+  // A scaled scene goes through the same pass, stretched.
+  renderer_->brightness = 2.0f;
+  renderer_->renderScale = 0.5f;
+  EXPECT_NEAR(Frame()->GetPixel(kW / 4, kH / 2).r, std::sqrt(0.2f), tol);
+}
+
+TEST_F(RenderComfortTest, ATorchOnABigStaticFloorDrawsARoundPoolWhenItsConeIsPerPixel) {
+  // A torch looking straight down from the camera onto a 20 m floor merged as static geometry
+  // (cells of about a metre); its pool's soft edge, about a metre out, passes through a ring of
+  // pixels around the centre. Per vertex the cone is sampled at the cells' corners (a diamond);
+  // per pixel the ring is even.
+  camera_->transform().SetPosition({0, 3, 0});
+  camera_->transform().SetEulerAngles({90, 0, 0});
+  e_->CreateObject("Settings")->AddComponent<RenderSettings>()->ambientLight = {0, 0, 0, 1};
+  auto floor = std::make_shared<Material>("Floor", glm::vec4(0.8f, 0.8f, 0.8f, 1), true);
+  Shape("Plane", floor, {0.3f, 0, 0.2f}, glm::vec3(2.0f))->gameObject().SetStatic(true);
+  GameObject* torch = e_->CreateObject("Torch");
+  torch->transform().SetPosition({0, 3, 0});
+  torch->transform().SetEulerAngles({90, 0, 0});
+  auto* light = torch->AddComponent<Light>();
+  light->type = LightType::Spot;
+  light->spotAngle = 40.0f;
+  light->range = 12.0f;
+  light->intensity = 1.5f;
+
+  struct Ring {
+    float centre, lo, hi;
+  };
+  const auto ring = [&](int pixelLights) {
+    renderer_->pixelLights = pixelLights;
+    const auto img = Frame();
+    // The picture between pixel centres, bilinear.
+    const auto at = [&](glm::vec2 p) {
+      p -= 0.5f;
+      const int x = static_cast<int>(std::floor(p.x)), y = static_cast<int>(std::floor(p.y));
+      const float fx = p.x - static_cast<float>(x), fy = p.y - static_cast<float>(y);
+      const auto v = [&](int dx, int dy) { return img->GetPixel(x + dx, y + dy).r; };
+      return glm::mix(glm::mix(v(0, 0), v(1, 0), fx), glm::mix(v(0, 1), v(1, 1), fx), fy);
+    };
+    Ring out{at({kW / 2.0f, kH / 2.0f}), 1.0f, 0.0f};
+    for (int i = 0; i < 16; ++i) {
+      const float a = static_cast<float>(i) * 0.3927f + 0.1f;
+      const glm::vec3 s =
+          camera_->WorldToScreenPoint({1.04f * std::cos(a), 0, 1.04f * std::sin(a)});
+      const float v = at({s.x, s.y});
+      out.lo = std::min(out.lo, v);
+      out.hi = std::max(out.hi, v);
+    }
+    return out;
+  };
+  const Ring vertex = ring(0);
+  const Ring pixel = ring(1);
+  EXPECT_EQ(renderer_->stats().drawCalls, 1) << "the floor is one merged draw";
+  EXPECT_GT(pixel.centre, 0.5f) << "the pool is lit";
+  EXPECT_LT(pixel.hi, pixel.centre - 0.2f) << "the ring is on its edge";
+  EXPECT_GT(pixel.lo, 0.05f) << "and not outside it";
+  EXPECT_LT(pixel.hi - pixel.lo, 0.04f) << "round per pixel";
+  EXPECT_GT(vertex.hi - vertex.lo, 3.0f * (pixel.hi - pixel.lo)) << "a diamond per vertex";
+}
+
+}  // namespace
+}  // namespace engine
