@@ -9,6 +9,7 @@
 #include "engine/ui/CanvasScaler.h"
 #include "engine/ui/Image.h"
 #include "engine/ui/RectTransform.h"
+#include "engine/ui/SafeArea.h"
 #include "engine/ui/Slider.h"
 #include "engine/ui/Text.h"
 
@@ -23,6 +24,8 @@ engine::GameObject* SettingsUi::Canvas(engine::Engine& e, const std::string& nam
   scaler->uiScaleMode = engine::ScaleMode::ScaleWithScreenSize;
   scaler->referenceResolution = {1280.0f, 720.0f};
   scaler->matchWidthOrHeight = 0.5f;
+  // Its panels stay clear of a notch, as on every screen canvas.
+  go->AddComponent<engine::SafeArea>();
   return go;
 }
 
