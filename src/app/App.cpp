@@ -384,13 +384,7 @@ int Session::Impl::Start() {
   if (!platform->contextDescription().empty()) {
     renderer = engine::RenderSystem::Install(e, &error);
     if (!renderer) return Fail(error, 1);
-    // The title's first frames draw few of the driver's shader states: those are built over
-    // its frames (and the rest before a later scene's first frame), not before it shows.
-    if (o.scene == Options{}.scene) {
-      renderer->WarmUpGradually();
-    } else {
-      renderer->WarmUp();
-    }
+    renderer->WarmUp();
     e.screen().Resize(platform->width(), platform->height());
   }
   for (const std::string& line : early) e.log().Warning(line);

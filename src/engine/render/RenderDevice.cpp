@@ -3,7 +3,6 @@
 // and versions, and the slots released since the last frame (GpuSlot::TakeReleased); writes GL
 // objects and the GpuSlot of each resource it uploads (handles, version, buffer capacities).
 
-#include <algorithm>
 #include <string>
 
 #include <glm/glm.hpp>
@@ -127,16 +126,7 @@ bool Device::Init(std::string* error) {
 // and wrapping. That costs tens of milliseconds a set on the first draw, which would otherwise
 // fall into the first frame of a level. An empty triangle (its three corners in one point, so no
 // pixel is touched) drawn once in every set the frame uses pays for it here instead.
-int Device::WarmStateCount() {
-  // Both scene programs in 3 states (the textured one with each of 4 samplers), the interface
-  // with each sampler, with and without the depth test.
-  return 3 + 3 * 4 + 4 * 2;
-}
-
-void Device::Warm(int first, int count) {
-  first = std::max(first, 0);
-  const int last = std::min(first + std::max(count, 0), WarmStateCount());
-  if (first >= last) return;
+void Device::Warm() {
   GpuSlot triangle;
   const std::vector<Vertex> corners(3, Vertex{});
   const std::vector<uint32_t> order{0, 1, 2};
@@ -155,16 +145,11 @@ void Device::Warm(int first, int count) {
   const State sceneStates[] = {{kLess, false}, {kLequal, false}, {kLequal, true}};
   gl.Disable(kCullFace);
   gl.Disable(kScissorTest);
+  gl.Enable(kDepthTest);
   gl.BlendFuncSeparate(kSrcAlpha, kOneMinusSrcAlpha, kOne, kOneMinusSrcAlpha);
   gl.ActiveTexture(kTexture0);
   gl.BindVertexArray(triangle.gl.vertexArray);
-  const auto draw = [&](GLuint program, const State& st, bool depthTest, const Texture* t) {
-    gl.UseProgram(program);
-    if (depthTest) {
-      gl.Enable(kDepthTest);
-    } else {
-      gl.Disable(kDepthTest);
-    }
+  const auto draw = [&](const State& st, const Texture* t) {
     gl.DepthFunc(st.depthFunc);
     gl.DepthMask(st.blend ? kFalse : kTrue);
     if (st.blend) {
@@ -175,27 +160,29 @@ void Device::Warm(int first, int count) {
     if (t) gl.BindTexture(kTexture2D, TextureFor(t));
     gl.DrawElements(kTriangles, 3, kUnsignedInt, nullptr);
   };
-  for (int i = 0; i < 2; ++i) {
-    gl.UseProgram(scene[i].id);
-    if (scene[i].u.tex >= 0) gl.Uniform1i(scene[i].u.tex, 0);
+  for (int textured = 0; textured < 2; ++textured) {
+    gl.UseProgram(scene[textured].id);
+    if (scene[textured].u.tex >= 0) gl.Uniform1i(scene[textured].u.tex, 0);
+    for (const State& st : sceneStates) {
+      if (!textured) {
+        draw(st, nullptr);
+        continue;
+      }
+      for (const Texture& t : samplers) draw(st, &t);
+    }
   }
   gl.UseProgram(uiProgram);
   gl.Uniform1i(uiTex, 0);
-  // State k in the order of WarmStateCount: plain 0-2, textured 3-14, interface 15-22.
-  for (int k = first; k < last; ++k) {
-    if (k < 3) {
-      draw(scene[0].id, sceneStates[k], true, nullptr);
-    } else if (k < 15) {
-      draw(scene[1].id, sceneStates[(k - 3) / 4], true, &samplers[(k - 3) % 4]);
-    } else {
-      draw(uiProgram, {kLequal, true}, (k - 15) % 2 == 0, &samplers[(k - 15) / 2]);
-    }
+  for (const Texture& t : samplers) {
+    draw({kLequal, true}, &t);
+    gl.Disable(kDepthTest);
+    draw({kLequal, true}, &t);
+    gl.Enable(kDepthTest);
   }
   for (Texture& t : samplers) Free(t.gpu.gl);
   Free(triangle.gl);
   gl.BindVertexArray(0);
   gl.UseProgram(0);
-  gl.Enable(kDepthTest);
   gl.Disable(kBlend);
   gl.DepthMask(kTrue);
   gl.DepthFunc(kLess);

@@ -117,12 +117,10 @@ class Device {
 
   /// Loads GL from the current context and builds the programs; false with a reason.
   bool Init(std::string* error);
-  /// How many sets of fixed state the frame draws its programs in (numbered from 0).
-  static int WarmStateCount();
-  /// Draws a program once in each of the sets `first` to `first + count - 1`, touching no
-  /// pixel, so a driver that compiles per state does so now; leaves the depth test on,
-  /// blending off, depth writes on (strict less) and no program or vertex array bound.
-  void Warm(int first, int count);
+  /// Draws each program once in every set of fixed state the frame draws it in, touching no
+  /// pixel, so a driver that compiles per state does so now; leaves blending off, depth
+  /// writes on and no program or vertex array bound.
+  void Warm();
   /// Deletes the default textures' and the programs' GL objects and every released slot's;
   /// only while the context is current.
   void Shutdown();

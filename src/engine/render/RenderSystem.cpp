@@ -48,27 +48,6 @@ struct RenderSystem::Impl {
   SceneTarget target;
   float renderScale = 1.0f;
 
-  /// Warm-up spread over frames (WarmUpGradually): the next state to warm, the scene loads
-  /// counted since install, and the count the first gradual frame saw (-1 before it).
-  int warmNext = render::Device::WarmStateCount();
-  std::shared_ptr<uint64_t> loads = std::make_shared<uint64_t>(0);
-  int64_t warmLoads = -1;
-
-  /// Before a frame: the next few states of a gradual warm-up, or all that are left once a
-  /// scene has been loaded since it began (the new scene's first frame may need any of them).
-  void WarmSome() {
-    const int total = render::Device::WarmStateCount();
-    if (warmNext >= total) return;
-    if (warmLoads < 0) warmLoads = static_cast<int64_t>(*loads);
-    const bool loaded = static_cast<int64_t>(*loads) != warmLoads;
-    const int count = loaded ? total - warmNext : kWarmPerFrame;
-    device.Warm(warmNext, count);
-    warmNext += count;
-  }
-  /// States warmed per frame while a light scene shows: on a software rasteriser each costs a
-  /// few milliseconds of compiling.
-  static constexpr int kWarmPerFrame = 2;
-
   ~Impl() {
     // Without the context its objects are gone with it.
     if (!device.ready || !SDL_GL_GetCurrentContext()) return;
@@ -183,7 +162,6 @@ RenderSystem* RenderSystem::Install(Engine& e, std::string* error) {
   }
   RenderSystem* self = &rs;
   e.AddSystem(FramePhase::Render, [self] { self->Render(); });
-  e.scenes().AddLoadedHook([loads = rs.impl_->loads] { ++*loads; });
   return self;
 }
 
@@ -197,7 +175,6 @@ void RenderSystem::Render() {
   impl_->occlusionOn = occlusionCulling;
   impl_->mergeCharacters = mergeCharacters;
   impl_->renderScale = renderScale;
-  impl_->WarmSome();
   impl_->Frame(staticBatching);
 }
 
@@ -217,19 +194,7 @@ std::shared_ptr<Texture> RenderSystem::ReadPixels() {
 }
 
 void RenderSystem::WarmUp() {
-  if (!impl_->device.ready) return;
-  impl_->device.Warm(0, render::Device::WarmStateCount());
-  impl_->warmNext = render::Device::WarmStateCount();
-}
-
-void RenderSystem::WarmUpGradually() {
-  if (!impl_->device.ready) return;
-  impl_->warmNext = 0;
-  impl_->warmLoads = -1;
-}
-
-int RenderSystem::warmStatesLeft() const {
-  return render::Device::WarmStateCount() - impl_->warmNext;
+  if (impl_->device.ready) impl_->device.Warm();
 }
 
 void RenderSystem::Finish() {

@@ -47,15 +47,8 @@ class RenderSystem {
   std::shared_ptr<Texture> ReadPixels();
   /// Draws nothing visible, but once in every GL state the frame uses, so a driver that
   /// compiles its shaders per state (a software rasteriser) does so now rather than in the
-  /// first frame of a scene. The app calls it once after installing when it starts straight
-  /// into a level.
+  /// first frame of a scene. The app calls it once after installing.
   void WarmUp();
-  /// The same work spread over the frames that follow, for a launch into a light scene (the
-  /// title) whose first frames need few of those states: each frame first warms two more, and
-  /// the first frame after a scene load warms all that are left before it draws.
-  void WarmUpGradually();
-  /// The states a gradual warm-up has still to pass through (0 when none is under way).
-  int warmStatesLeft() const;
   /// Waits until GL has finished every submitted command (benchmarks time whole frames).
   void Finish();
   const RenderStats& stats() const;

@@ -344,40 +344,6 @@ TEST_F(RenderSystemTest, WarmingUpTouchesNoPixelAndChangesNoLaterFrame) {
   ExpectColor(*after, kW / 2, kH / 2, {0, 0, 0.6f});  // the glass over the background
 }
 
-TEST_F(RenderSystemTest, AGradualWarmUpGoesOnOverFramesAndEndsAtASceneLoad) {
-  // The frames drawn while it goes on are the frames drawn without it; the first frame after
-  // a scene load has every state warmed before it draws.
-  auto tex = std::make_shared<Texture>(2, 1);
-  tex->SetPixel(0, 0, {1, 0, 0, 1});
-  tex->SetPixel(1, 0, {0, 1, 0, 1});
-  tex->Apply();
-  auto textured = Flat({1, 1, 1, 1});
-  textured->mainTexture.ptr = tex;
-  Shape("Quad", textured, {-1, 0, 5}, glm::vec3(2));
-  auto glass = Flat({0, 0, 1, 0.5f});
-  glass->transparent = true;
-  Shape("Quad", glass, {0, 0, 3});
-  const auto plain = Frame();
-  EXPECT_EQ(renderer_->warmStatesLeft(), 0);
-  renderer_->WarmUpGradually();
-  const int all = renderer_->warmStatesLeft();
-  ASSERT_GT(all, 4);
-  for (int frame = 1; frame <= 2; ++frame) {
-    const auto warming = Frame();
-    EXPECT_LT(renderer_->warmStatesLeft(), all - frame + 1);
-    EXPECT_GT(renderer_->warmStatesLeft(), 0);
-    for (int y = 0; y < kH; ++y) {
-      for (int x = 0; x < kW; ++x) {
-        ASSERT_EQ(plain->GetPixel(x, y), warming->GetPixel(x, y)) << x << "," << y;
-      }
-    }
-  }
-  e_->scenes().LoadFromText("Next", R"({"objects": []})");
-  MakeCamera("Main Camera", {0, 0, 0}, {0, 0, 0})->gameObject().SetTag("MainCamera");
-  Frame();
-  EXPECT_EQ(renderer_->warmStatesLeft(), 0);
-}
-
 TEST_F(RenderSystemTest, AHalfRenderScaleStretchesTheSceneOverTheScreen) {
   Shape("Box", Flat({1, 0, 0, 1}), {0, 0, 5});
   const auto full = Frame();
