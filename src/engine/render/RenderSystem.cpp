@@ -13,8 +13,12 @@
 #include <SDL.h>
 
 #include "engine/render/Camera.h"
+#include "engine/render/Material.h"
+#include "engine/render/MeshRenderer.h"
+#include "engine/render/ParticleSystem.h"
 #include "engine/render/RenderInternal.h"
 #include "engine/render/RenderRegistry.h"
+#include "engine/render/SkinnedMeshRenderer.h"
 #include "engine/render/Texture.h"
 #include "engine/render/UiDrawList.h"
 #include "engine/runtime/Engine.h"
@@ -98,6 +102,31 @@ struct RenderSystem::Impl {
     target.h = h;
   }
 
+  /// Uploads every texture this frame will draw with whose pixels changed since (a scene's first
+  /// frame: all of them) before any draw is submitted. A software rasteriser builds a
+  /// texture's mip maps only once it has finished the draws already queued, so an upload
+  /// between the draws waits for them (2-4 ms a texture, a level's first frame 25-30 ms).
+  void UploadTextures() {
+    const auto material = [this](const Material* m) {
+      if (m && m->mainTexture.get()) device.TextureFor(m->mainTexture.get());
+    };
+    const auto renderer = [&](const Renderer& r) {
+      for (const Asset<Material>& m : r.materials) material(m.ptr.get());
+    };
+    for (const MeshRenderer* r : scene.meshes) renderer(*r);
+    for (const MeshRenderer* r : scene.statics) renderer(*r);
+    for (const SkinnedMeshRenderer* r : scene.skinned) renderer(*r);
+    for (const ParticleSystem* p : scene.particles) renderer(*p);
+    for (const render::Character* c : characters.drawn()) {
+      for (const auto& g : c->groups) material(g->material.get());
+    }
+    for (const UiLayer& layer : engine->Singleton<UiDrawList>().layers) {
+      for (const UiBatch& b : layer.batches) {
+        if (b.texture) device.TextureFor(b.texture);
+      }
+    }
+  }
+
   void Frame(bool merge) {
     device.DrainReleases();
     const int screenW = std::max(1, engine->screen().width);
@@ -112,6 +141,7 @@ struct RenderSystem::Impl {
     characters.Update(mergeCharacters, stats.frame, scene.meshes, stats);
     statics.Update(scene.statics, merge, occluders);
     skinning.Run(scene, device);
+    UploadTextures();
 
     // Below a render scale of 1 the cameras draw into a smaller target, stretched (bilinear)
     // over the screen before the screen-space interface is drawn at full resolution.
