@@ -106,7 +106,9 @@ struct RenderSystem::Impl {
   /// frame: all of them) before any draw is submitted. A software rasteriser builds a
   /// texture's mip maps only once it has finished the draws already queued, so an upload
   /// between the draws waits for them (2-4 ms a texture, a level's first frame 25-30 ms).
-  void UploadTextures() {
+  /// `drawLists`: the merged characters' and the interface's too, which only a frame (after
+  /// merging characters and laying out the interface) has.
+  void UploadTextures(bool drawLists) {
     const auto material = [this](const Material* m) {
       if (m && m->mainTexture.get()) device.TextureFor(m->mainTexture.get());
     };
@@ -117,6 +119,7 @@ struct RenderSystem::Impl {
     for (const MeshRenderer* r : scene.statics) renderer(*r);
     for (const SkinnedMeshRenderer* r : scene.skinned) renderer(*r);
     for (const ParticleSystem* p : scene.particles) renderer(*p);
+    if (!drawLists) return;
     for (const render::Character* c : characters.drawn()) {
       for (const auto& g : c->groups) material(g->material.get());
     }
@@ -125,6 +128,25 @@ struct RenderSystem::Impl {
         if (b.texture) device.TextureFor(b.texture);
       }
     }
+  }
+
+  /// Right after a scene load (the loading screen still showing): merges the new scene's
+  /// static set and uploads what its renderers draw with, so the first frame that shows it
+  /// finds them done. That frame gathers again and merges again only if its first updates
+  /// changed the static set.
+  void PrepareLoadedScene(bool merge) {
+    device.DrainReleases();
+    render::GatherScene(*engine, *registry, nullptr, stats.frame, scene);
+    statics.Update(scene.statics, merge, occluders);
+    for (const MeshRenderer* r : scene.meshes) device.MeshArrays(*r->mesh.get());
+    UploadTextures(false);
+    // Objects may go before the next frame, which gathers afresh.
+    for (auto* list : {&scene.meshes, &scene.statics}) list->clear();
+    scene.cameras.clear();
+    scene.skinned.clear();
+    scene.particles.clear();
+    scene.lights.clear();
+    scene.settings = nullptr;
   }
 
   void Frame(bool merge) {
@@ -141,7 +163,7 @@ struct RenderSystem::Impl {
     characters.Update(mergeCharacters, stats.frame, scene.meshes, stats);
     statics.Update(scene.statics, merge, occluders);
     skinning.Run(scene, device);
-    UploadTextures();
+    UploadTextures(true);
 
     // Below a render scale of 1 the cameras draw into a smaller target, stretched (bilinear)
     // over the screen before the screen-space interface is drawn at full resolution.
@@ -192,6 +214,9 @@ RenderSystem* RenderSystem::Install(Engine& e, std::string* error) {
   }
   RenderSystem* self = &rs;
   e.AddSystem(FramePhase::Render, [self] { self->Render(); });
+  e.scenes().AddLoadedHook([self] {
+    if (self->impl_->device.ready) self->impl_->PrepareLoadedScene(self->staticBatching);
+  });
   return self;
 }
 
