@@ -392,8 +392,8 @@ int Session::Impl::Start() {
   // and only follow playback in time.
   engine::RegisterSoundBank(e.assets(), 1);
   if (!o.headless) {
-    engine::AudioMixer::Of(e).OpenDevice();
-    engine::LogSdlDrivers(e.log());
+    // Opened off the main thread: the window, the shaders and the title load meanwhile.
+    engine::AudioMixer::Of(e).OpenDeviceInBackground([&e] { engine::LogSdlDrivers(e.log()); });
   }
   if (o.safeArea) {
     const auto& a = *o.safeArea;

@@ -82,7 +82,9 @@ constexpr float kFromPcm = 1.0f / AudioClip::kFullScale;
 }  // namespace
 
 AudioMixer::~AudioMixer() {
-  maker_.reset();  // its last clip may still tell waiting voices
+  if (opening_ && opening_->thread.joinable()) opening_->thread.join();
+  opening_.reset();  // a device it opened closes with it
+  maker_.reset();    // its last clip may still tell waiting voices
   device_.reset();
 }
 
@@ -99,6 +101,7 @@ AudioMixer& AudioMixer::Of(Engine& engine) {
 }
 
 bool AudioMixer::OpenDevice(const char* driver) {
+  if (opening_) AdoptOpened();
   if (device_) return true;
   auto device = std::make_unique<Device>();
   std::string why = device->Open(this, driver);
@@ -108,8 +111,50 @@ bool AudioMixer::OpenDevice(const char* driver) {
       if (engine_) engine_->log().Warning("no sound: " + why + "; " + fallback);
       return false;
     }
-    if (engine_)
-      engine_->log().Warning("no sound: " + why + "; playing on the silent dummy driver");
+  }
+  Adopt(std::move(device), why);
+  return true;
+}
+
+void AudioMixer::OpenDeviceInBackground(std::function<void()> opened) {
+  if (device_ || opening_) return;
+#ifdef __EMSCRIPTEN__
+  if (OpenDevice() && opened) opened();
+#else
+  opening_ = std::make_unique<Opening>();
+  opening_->opened = std::move(opened);
+  Opening* o = opening_.get();
+  // Only SDL's own audio calls run here, on the default driver (no hint is set); the main
+  // thread makes none until it has joined this thread.
+  o->thread = std::thread([this, o] {
+    auto device = std::make_unique<Device>();
+    o->why = device->Open(this, nullptr);
+    if (o->why.empty()) o->device = std::move(device);
+    o->done.store(true, std::memory_order_release);
+  });
+#endif
+}
+
+void AudioMixer::AdoptOpened() {
+  std::unique_ptr<Opening> o = std::move(opening_);
+  if (o->thread.joinable()) o->thread.join();
+  if (!o->device) {
+    // The silent driver opens at once; here, since choosing it sets one of SDL's hints.
+    auto device = std::make_unique<Device>();
+    const std::string fallback = device->Open(this, "dummy");
+    if (fallback.empty()) {
+      o->device = std::move(device);
+    } else if (engine_) {
+      engine_->log().Warning("no sound: " + o->why + "; " + fallback);
+    }
+  }
+  if (o->device) Adopt(std::move(o->device), o->why);
+  if (o->opened) o->opened();
+}
+
+void AudioMixer::Adopt(std::unique_ptr<Device> device, const std::string& why) {
+  if (!why.empty() && engine_) {
+    engine_->log().Warning("no sound: " + why + "; playing on the silent dummy driver");
   }
   const char* name = SDL_GetCurrentAudioDriver();
   driverName_ = name ? name : "";
@@ -135,7 +180,6 @@ bool AudioMixer::OpenDevice(const char* driver) {
   }
   device_ = std::move(device);
   SDL_PauseAudioDevice(device_->id, 0);
-  return true;
 }
 
 void AudioMixer::StartCapture() {
@@ -339,6 +383,7 @@ const AudioMixer::Voice* AudioMixer::FindLocked(uint32_t id) const {
 }
 
 void AudioMixer::Update() {
+  if (opening_ && opening_->done.load(std::memory_order_acquire)) AdoptOpened();
   const Time& time = engine_->time();
   // Gains follow the sources and the listener as they move.
   std::vector<std::pair<uint32_t, VoiceSettings>> settings;

@@ -1,11 +1,13 @@
 #pragma once
 
+#include <atomic>
 #include <cstdint>
 #include <functional>
 #include <memory>
 #include <mutex>
 #include <span>
 #include <string>
+#include <thread>
 #include <utility>
 #include <vector>
 
@@ -62,6 +64,13 @@ class AudioMixer {
   /// with one log line; if even that fails, output stays None. Never fatal; returns whether a
   /// device (real or dummy) is open.
   bool OpenDevice(const char* driver = nullptr);
+  /// OpenDevice on SDL's default driver, done on a thread of its own so the launch does not
+  /// wait for the sound system (a machine without a card spends some 100 ms in SDL finding that
+  /// out). Until the device is open, sound goes as without output; the first frame after
+  /// (FramePhase::Render) takes the device on the main thread, logs as OpenDevice does, then
+  /// calls `opened`. In a build without threads it opens at once. OpenDevice and destruction
+  /// wait for a pending open.
+  void OpenDeviceInBackground(std::function<void()> opened = {});
   /// Switches to capture: playback moves only inside Render(). For tests.
   void StartCapture();
   AudioOutput output() const { return output_; }
@@ -133,6 +142,10 @@ class AudioMixer {
   void MixLocked(float* out, int frames);
   void AdvanceLocked(double now, double delta);
   void FinishEnded();
+  /// Starts sound on `device`, open on SDL's side (`why` says why the first choice failed).
+  void Adopt(std::unique_ptr<Device> device, const std::string& why);
+  /// The device opened in the background, once it is: adopted, and its callback run.
+  void AdoptOpened();
   /// The clip's samples are made (on the mixer's thread): its waiting voices start.
   void ClipReady(const std::shared_ptr<const AudioClip>& clip);
   Voice* FindLocked(uint32_t id);
@@ -152,6 +165,15 @@ class AudioMixer {
   int nextObserver_ = 1;
   uint32_t nextId_ = 1;
   std::unique_ptr<ClipMaker> maker_;  // on a device, in builds with threads; destroyed first
+  /// A device being opened in the background: the thread, then what it made and said.
+  struct Opening {
+    std::thread thread;
+    std::atomic<bool> done{false};
+    std::unique_ptr<Device> device;
+    std::string why;
+    std::function<void()> opened;
+  };
+  std::unique_ptr<Opening> opening_;
 };
 
 }  // namespace engine

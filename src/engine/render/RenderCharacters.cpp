@@ -11,11 +11,13 @@
 // stats' character counts.
 
 #include <algorithm>
+#include <string>
 
 #include <glm/gtc/matrix_inverse.hpp>
 #include <glm/gtc/matrix_transform.hpp>
 
 #include "engine/anim/Animator.h"
+#include "engine/render/MeshFactory.h"
 #include "engine/render/MeshRenderer.h"
 #include "engine/render/RenderInternal.h"
 #include "engine/runtime/Engine.h"
@@ -29,6 +31,50 @@ namespace {
 /// Transforms one merged character draw can follow (the shader's uBones array).
 constexpr size_t kMaxCharacterBones = 24;
 
+/// A built-in round shape cut coarser, and how far it strays from the full one per unit of
+/// the part's scale across its axis.
+struct CoarseShape {
+  std::string name;
+  size_t fullVertices = 0;
+  bool aroundY = false;  // revolved about y: only x and z scale its round faces
+  std::shared_ptr<Mesh> mesh;
+};
+
+/// Half the segments of each built-in round shape: about a quarter of the triangles. Made
+/// once; meshes are never changed after.
+const std::vector<CoarseShape>& CoarseShapes() {
+  static const std::vector<CoarseShape> shapes = [] {
+    std::vector<CoarseShape> v;
+    v.push_back({"Sphere", MeshFactory::Sphere()->positions.size(), false,
+                 MeshFactory::Sphere(0.5f, 8, 6)});
+    v.push_back({"SmallSphere", MeshFactory::Sphere(0.5f, 12, 8)->positions.size(), false,
+                 MeshFactory::Sphere(0.5f, 6, 4)});
+    v.push_back({"Capsule", MeshFactory::Capsule()->positions.size(), true,
+                 MeshFactory::Capsule(0.5f, 2.0f, 8, 3)});
+    v.push_back({"Cylinder", MeshFactory::Cylinder()->positions.size(), true,
+                 MeshFactory::Cylinder(0.5f, 2.0f, 8)});
+    v.push_back(
+        {"Cone", MeshFactory::Cone()->positions.size(), true, MeshFactory::Cone(0.5f, 1.0f, 8)});
+    return v;
+  }();
+  return shapes;
+}
+
+/// The coarse shape standing in for `mesh` (one of the built-in round shapes, unchanged), or
+/// null; `error` gets how far it strays, in the part's bone space, at `scale`.
+const Mesh* CoarseOf(const Mesh& mesh, const glm::vec3& scale, float* error) {
+  // Eight segments around instead of sixteen: a radius of 0.5 falls short by 1 - cos(22.5°)
+  // of itself between two corners at most.
+  constexpr float kStray = 0.5f * 0.0762f;
+  for (const CoarseShape& c : CoarseShapes()) {
+    if (mesh.name != c.name || mesh.positions.size() != c.fullVertices) continue;
+    const glm::vec3 a = glm::abs(scale);
+    *error = kStray * (c.aroundY ? std::max(a.x, a.z) : std::max({a.x, a.y, a.z}));
+    return c.mesh.get();
+  }
+  return nullptr;
+}
+
 /// A merged character's vertex: the scene vertex in the space of the transform it follows.
 struct CharacterVertex {
   glm::vec3 position;
@@ -37,6 +83,10 @@ struct CharacterVertex {
   glm::vec4 color;
   float bone;
 };
+
+/// Uploads a merged mesh into `slot` (made afresh); returns its index count.
+GLsizei Upload(Device& device, GpuSlot& slot, const std::vector<CharacterVertex>& vertices,
+               const std::vector<uint32_t>& indices);
 
 CharacterPart PartState(const GameObject& go, const MeshRenderer& mr) {
   const Transform& t = go.transform();
@@ -126,7 +176,10 @@ bool Characters::TakePart(Character& c, const GameObject& go, MeshRenderer& mr) 
 }
 
 void Characters::Free(Character& c) {
-  for (auto& g : c.groups) device_.Free(g->gpu.gl);
+  for (auto& g : c.groups) {
+    device_.Free(g->gpu.gl);
+    device_.Free(g->coarse.gl);
+  }
   c.groups.clear();
 }
 
@@ -147,6 +200,8 @@ void Characters::Build(Character& c) {
   std::unordered_map<const Material*, size_t> groupOf;
   std::vector<std::vector<CharacterVertex>> vertices;
   std::vector<std::vector<uint32_t>> indices;
+  std::vector<std::vector<CharacterVertex>> coarseVertices;
+  std::vector<std::vector<uint32_t>> coarseIndices;
   std::vector<Vertex>& scratch = device_.scratch;
   for (MeshRenderer* mr : c.candidates) {
     const CharacterPart state = PartState(mr->gameObject(), *mr);
@@ -162,6 +217,8 @@ void Characters::Build(Character& c) {
       c.groups.push_back(std::move(g));
       vertices.emplace_back();
       indices.emplace_back();
+      coarseVertices.emplace_back();
+      coarseIndices.emplace_back();
     }
     CharacterGroup& g = *c.groups[it->second];
     std::vector<CharacterVertex>& v = vertices[it->second];
@@ -175,45 +232,65 @@ void Characters::Build(Character& c) {
                             glm::mat4_cast(state.rotation) *
                             glm::scale(glm::mat4(1.0f), state.scale);
     const glm::mat3 normalLocal = glm::inverseTranspose(glm::mat3(local));
-    const Mesh& mesh = *state.mesh;
-    Device::Interleave(mesh, scratch);
-    const auto base = static_cast<uint32_t>(v.size());
-    for (const Vertex& s : scratch) {
-      const glm::vec3 p = glm::vec3(local * glm::vec4(s.position, 1.0f));
-      // Not normalised: the shader normalises after the bone's normal matrix, as it does
-      // after the part's own.
-      v.push_back({p, normalLocal * s.normal, s.uv, s.color, static_cast<float>(slot)});
-      Bounds& b = g.slotBounds[slot];
-      b = g.slotUsed[slot] ? Bounds{glm::min(b.min, p), glm::max(b.max, p)} : Bounds{p, p};
-      g.slotUsed[slot] = true;
-    }
-    for (size_t i = 0; i + 2 < mesh.indices.size(); i += 3) {
-      if (mesh.indices[i] >= scratch.size() || mesh.indices[i + 1] >= scratch.size() ||
-          mesh.indices[i + 2] >= scratch.size()) {
-        continue;
+    const auto add = [&](const Mesh& mesh, std::vector<CharacterVertex>& v,
+                         std::vector<uint32_t>& idx, bool bounds) {
+      Device::Interleave(mesh, scratch);
+      const auto base = static_cast<uint32_t>(v.size());
+      for (const Vertex& s : scratch) {
+        const glm::vec3 p = glm::vec3(local * glm::vec4(s.position, 1.0f));
+        // Not normalised: the shader normalises after the bone's normal matrix, as it does
+        // after the part's own.
+        v.push_back({p, normalLocal * s.normal, s.uv, s.color, static_cast<float>(slot)});
+        if (!bounds) continue;
+        Bounds& b = g.slotBounds[slot];
+        b = g.slotUsed[slot] ? Bounds{glm::min(b.min, p), glm::max(b.max, p)} : Bounds{p, p};
+        g.slotUsed[slot] = true;
       }
-      for (int k = 0; k < 3; ++k) idx.push_back(base + mesh.indices[i + k]);
-    }
+      for (size_t i = 0; i + 2 < mesh.indices.size(); i += 3) {
+        if (mesh.indices[i] >= scratch.size() || mesh.indices[i + 1] >= scratch.size() ||
+            mesh.indices[i + 2] >= scratch.size()) {
+          continue;
+        }
+        for (int k = 0; k < 3; ++k) idx.push_back(base + mesh.indices[i + k]);
+      }
+    };
+    add(*state.mesh, v, idx, true);
+    float error = 0.0f;
+    const Mesh* coarse = CoarseOf(*state.mesh, state.scale, &error);
+    add(coarse ? *coarse : *state.mesh, coarseVertices[it->second], coarseIndices[it->second],
+        false);
+    g.coarseError = std::max(g.coarseError, error);
   }
-  Api& gl = device_.gl;
   for (size_t i = 0; i < c.groups.size(); ++i) {
     CharacterGroup& g = *c.groups[i];
-    device_.MakeArrays(g.gpu, sizeof(CharacterVertex),
-                       {{0, 3, offsetof(CharacterVertex, position)},
-                        {1, 3, offsetof(CharacterVertex, normal)},
-                        {2, 2, offsetof(CharacterVertex, uv)},
-                        {3, 4, offsetof(CharacterVertex, color)},
-                        {4, 1, offsetof(CharacterVertex, bone)}});
-    gl.BufferData(kArrayBuffer,
-                  static_cast<GLsizeiptr>(vertices[i].size() * sizeof(CharacterVertex)),
-                  vertices[i].data(), kStaticDraw);
-    gl.BufferData(kElementArrayBuffer,
-                  static_cast<GLsizeiptr>(indices[i].size() * sizeof(uint32_t)), indices[i].data(),
-                  kStaticDraw);
-    gl.BindVertexArray(0);
-    g.indexCount = static_cast<GLsizei>(indices[i].size());
+    g.indexCount = Upload(device_, g.gpu, vertices[i], indices[i]);
+    // Only where the coarse shapes are fewer triangles.
+    if (coarseIndices[i].size() < indices[i].size()) {
+      g.coarseCount = Upload(device_, g.coarse, coarseVertices[i], coarseIndices[i]);
+    }
   }
 }
+
+namespace {
+
+GLsizei Upload(Device& device, GpuSlot& slot, const std::vector<CharacterVertex>& vertices,
+               const std::vector<uint32_t>& indices) {
+  device.MakeArrays(slot, sizeof(CharacterVertex),
+                    {{0, 3, offsetof(CharacterVertex, position)},
+                     {1, 3, offsetof(CharacterVertex, normal)},
+                     {2, 2, offsetof(CharacterVertex, uv)},
+                     {3, 4, offsetof(CharacterVertex, color)},
+                     {4, 1, offsetof(CharacterVertex, bone)}});
+  Api& gl = device.gl;
+  gl.BufferData(kArrayBuffer, static_cast<GLsizeiptr>(vertices.size() * sizeof(CharacterVertex)),
+                vertices.data(), kStaticDraw);
+  gl.BufferData(kElementArrayBuffer, static_cast<GLsizeiptr>(indices.size() * sizeof(uint32_t)),
+                indices.data(), kStaticDraw);
+  gl.BindVertexArray(0);
+  return static_cast<GLsizei>(indices.size());
+}
+
+}  // namespace
 
 void Characters::Update(bool merging, uint64_t frame, std::vector<MeshRenderer*>& meshes,
                         RenderStats& stats) {

@@ -159,6 +159,15 @@ class Cull {
   CameraItems& out_;
 };
 
+/// A far merged character draws its coarse shapes: where they stray from the full ones by less
+/// than kCoarsePixels on screen at the group's nearest point (sub-pixel facets).
+bool UseCoarse(const CharacterGroup& g, const CameraView& view) {
+  constexpr float kCoarsePixels = 0.5f;
+  if (g.coarseCount == 0 || view.pixelsPerMetre <= 0.0f) return false;
+  const float distance = glm::length(glm::clamp(view.eye, g.bounds.min, g.bounds.max) - view.eye);
+  return g.coarseError * view.pixelsPerMetre < kCoarsePixels * distance;
+}
+
 }  // namespace
 
 void CollectItems(const CameraView& view, const CullInput& in, Device& device, RenderStats& stats,
@@ -182,8 +191,10 @@ void CollectItems(const CameraView& view, const CullInput& in, Device& device, R
   }
   for (const Character* c : in.characters) {
     for (const auto& g : c->groups) {
-      cull.Add(g->material.get(), g->gpu.gl.vertexArray, g->indexCount, glm::mat4(1.0f), g->bounds,
-               0, c->mirrored, false, &c->palette);
+      const bool far = UseCoarse(*g, view);
+      cull.Add(g->material.get(), far ? g->coarse.gl.vertexArray : g->gpu.gl.vertexArray,
+               far ? g->coarseCount : g->indexCount, glm::mat4(1.0f), g->bounds, 0, c->mirrored,
+               false, &c->palette);
     }
   }
   // Front to back: hidden pixels are skipped early. Stable, so draws at the same distance (a

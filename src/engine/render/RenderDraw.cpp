@@ -56,7 +56,12 @@ CameraView ScenePass::Begin(const Camera& cam, int screenW, int screenH) {
   gl.Disable(kScissorTest);
 
   const glm::mat4 viewProj = cam.projectionMatrix() * cam.worldToCameraMatrix();
-  return CameraView{viewProj, cam.transform().position(), Frustum(viewProj), x, y, w, h};
+  const float ppm =
+      cam.orthographic
+          ? 0.0f
+          : static_cast<float>(h) /
+                (2.0f * std::tan(glm::radians(std::clamp(cam.fieldOfView, 1.0f, 179.0f)) * 0.5f));
+  return CameraView{viewProj, cam.transform().position(), Frustum(viewProj), x, y, w, h, ppm};
 }
 
 void ScenePass::Draw(const Camera& cam, const CameraView& view, const CameraItems& items,

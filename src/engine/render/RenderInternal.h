@@ -97,6 +97,7 @@ struct CameraView {
   glm::vec3 eye;
   Frustum frustum;
   int x, y, w, h;
+  float pixelsPerMetre = 0.0f;  // on screen, of a length 1 m away across the view (0: ortho)
 };
 
 // ---- the GL device ------------------------------------------------------------------------
@@ -207,6 +208,11 @@ struct CharacterGroup {
   std::shared_ptr<Material> material;
   GpuSlot gpu;
   gl::GLsizei indexCount = 0;
+  /// The same parts with their round shapes cut coarser, for far views (see coarseError).
+  GpuSlot coarse;
+  gl::GLsizei coarseCount = 0;
+  /// How far, in metres, the coarse shapes stray from the full ones at most.
+  float coarseError = 0.0f;
   std::vector<Bounds> slotBounds;  // per bone, in its space
   std::vector<bool> slotUsed;
   Bounds bounds;  // this frame's, in world space

@@ -13,8 +13,12 @@
 #include <SDL.h>
 
 #include "engine/render/Camera.h"
+#include "engine/render/Material.h"
+#include "engine/render/MeshRenderer.h"
+#include "engine/render/ParticleSystem.h"
 #include "engine/render/RenderInternal.h"
 #include "engine/render/RenderRegistry.h"
+#include "engine/render/SkinnedMeshRenderer.h"
 #include "engine/render/Texture.h"
 #include "engine/render/UiDrawList.h"
 #include "engine/runtime/Engine.h"
@@ -151,6 +155,53 @@ struct RenderSystem::Impl {
     ++stats.triangles;
   }
 
+  /// Uploads every texture this frame will draw with whose pixels changed since (a scene's first
+  /// frame: all of them) before any draw is submitted. A software rasteriser builds a
+  /// texture's mip maps only once it has finished the draws already queued, so an upload
+  /// between the draws waits for them (2-4 ms a texture, a level's first frame 25-30 ms).
+  /// `drawLists`: the merged characters' and the interface's too, which only a frame (after
+  /// merging characters and laying out the interface) has.
+  void UploadTextures(bool drawLists) {
+    const auto material = [this](const Material* m) {
+      if (m && m->mainTexture.get()) device.TextureFor(m->mainTexture.get());
+    };
+    const auto renderer = [&](const Renderer& r) {
+      for (const Asset<Material>& m : r.materials) material(m.ptr.get());
+    };
+    for (const MeshRenderer* r : scene.meshes) renderer(*r);
+    for (const MeshRenderer* r : scene.statics) renderer(*r);
+    for (const SkinnedMeshRenderer* r : scene.skinned) renderer(*r);
+    for (const ParticleSystem* p : scene.particles) renderer(*p);
+    if (!drawLists) return;
+    for (const render::Character* c : characters.drawn()) {
+      for (const auto& g : c->groups) material(g->material.get());
+    }
+    for (const UiLayer& layer : engine->Singleton<UiDrawList>().layers) {
+      for (const UiBatch& b : layer.batches) {
+        if (b.texture) device.TextureFor(b.texture);
+      }
+    }
+  }
+
+  /// Right after a scene load (the loading screen still showing): merges the new scene's
+  /// static set and uploads what its renderers draw with, so the first frame that shows it
+  /// finds them done. That frame gathers again and merges again only if its first updates
+  /// changed the static set.
+  void PrepareLoadedScene(bool merge) {
+    device.DrainReleases();
+    render::GatherScene(*engine, *registry, nullptr, stats.frame, scene);
+    statics.Update(scene.statics, merge, occluders);
+    for (const MeshRenderer* r : scene.meshes) device.MeshArrays(*r->mesh.get());
+    UploadTextures(false);
+    // Objects may go before the next frame, which gathers afresh.
+    for (auto* list : {&scene.meshes, &scene.statics}) list->clear();
+    scene.cameras.clear();
+    scene.skinned.clear();
+    scene.particles.clear();
+    scene.lights.clear();
+    scene.settings = nullptr;
+  }
+
   void Frame(bool merge) {
     device.DrainReleases();
     const int screenW = std::max(1, engine->screen().width);
@@ -165,6 +216,7 @@ struct RenderSystem::Impl {
     characters.Update(mergeCharacters, stats.frame, scene.meshes, stats);
     statics.Update(scene.statics, merge, occluders);
     skinning.Run(scene, device);
+    UploadTextures(true);
 
     // Below a render scale of 1 the cameras draw into a smaller target, stretched (bilinear)
     // over the screen before the screen-space interface is drawn at full resolution.
@@ -222,6 +274,9 @@ RenderSystem* RenderSystem::Install(Engine& e, std::string* error) {
   }
   RenderSystem* self = &rs;
   e.AddSystem(FramePhase::Render, [self] { self->Render(); });
+  e.scenes().AddLoadedHook([self] {
+    if (self->impl_->device.ready) self->impl_->PrepareLoadedScene(self->staticBatching);
+  });
   return self;
 }
 

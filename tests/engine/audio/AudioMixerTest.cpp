@@ -96,4 +96,47 @@ TEST(AudioMixerTest, UnknownDriverFallsBackToTheDummyWithOneLogLine) {
   EXPECT_EQ(e->log().problemCount(), 1);
 }
 
+TEST(AudioMixerTest, ADeviceOpenedInTheBackgroundTakesOverAVoiceStartedBeforeIt) {
+  // SDL's default driver: a machine without a card falls back to the silent one (one warning).
+  auto e = test::MakeEngine();
+  AudioMixer& mixer = AudioMixer::Of(*e);
+  int opened = 0;
+  mixer.OpenDeviceInBackground([&] { ++opened; });
+  mixer.OpenDeviceInBackground([&] { ++opened; });  // one open at a time: ignored
+  auto* s = e->CreateObject("Beep")->AddComponent<AudioSource>();
+  s->clip = {"short", AudioClip::FromSamples("short", 1, 48000, std::vector<float>(4800, 0.5f))};
+  s->Play();  // before the device, whenever it opens
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+  while (opened == 0 && std::chrono::steady_clock::now() < deadline) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    e->Step(1.0 / 60.0);  // a frame takes the device once it is open
+  }
+  ASSERT_EQ(opened, 1);
+  EXPECT_EQ(mixer.output(), engine::AudioOutput::Device);
+  EXPECT_FALSE(mixer.driverName().empty());
+  EXPECT_EQ(e->log().problemCount(), mixer.driverName() == "dummy" ? 1 : 0);
+  while (s->isPlaying() && std::chrono::steady_clock::now() < deadline) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    e->Step(1.0 / 60.0);
+  }
+  EXPECT_FALSE(s->isPlaying());     // played to its end on the device
+  EXPECT_TRUE(mixer.OpenDevice());  // already open
+  EXPECT_EQ(opened, 1);
+}
+
+TEST(AudioMixerTest, AnEngineGoneWhileItsDeviceIsOpeningWaitsForItAndClosesIt) {
+  for (int i = 0; i < 3; ++i) {
+    auto e = test::MakeEngine();
+    bool opened = false;
+    AudioMixer::Of(*e).OpenDeviceInBackground([&] { opened = true; });
+    e.reset();  // no frame ran: the device was never taken, and nothing is called
+    EXPECT_FALSE(opened);
+  }
+  auto e = test::MakeEngine();
+  AudioMixer& mixer = AudioMixer::Of(*e);
+  mixer.OpenDeviceInBackground();
+  EXPECT_TRUE(mixer.OpenDevice());  // waits for the open under way and takes it
+  EXPECT_EQ(mixer.output(), engine::AudioOutput::Device);
+}
+
 }  // namespace

@@ -125,6 +125,31 @@ class CharacterMergeTest : public ::testing::Test {
   Camera* camera_ = nullptr;
 };
 
+TEST_F(CharacterMergeTest, AFarCharacterDrawsCoarserRoundShapesCoveringTheSamePixels) {
+  // Close up, the merged kid's big round parts keep every triangle (only its tiny ones, whose
+  // facets are under half a pixel, are cut coarser); far off its round shapes are cut coarser:
+  // far fewer triangles, the same pixels covered (facets stray by under half a pixel). The kid
+  // is built of the stock round shapes; the clown's own shapes are already low in triangles.
+  e_->scenes().LoadFromText(
+      "Stage", R"({"objects": [{"prefab": "Kid", "name": "Actor", "rotation": [0, 20, 0]}]})");
+  ASSERT_NE(GameObject::Find("Actor"), nullptr);
+  View(1.0f, 2.6f);
+  test::StepFrames(*e_, 2);
+  const int nearMerged = (Draw(true), renderer_->stats().triangles);
+  const int full = (Draw(false), renderer_->stats().triangles);
+  EXPECT_GT(nearMerged, full * 4 / 5);
+  EXPECT_LE(nearMerged, full);
+  camera_->transform().SetPosition({0, 1.0f, 6.0f});
+  const auto merged = Draw(true);
+  const int farMerged = renderer_->stats().triangles;
+  const auto separate = Draw(false);
+  EXPECT_EQ(renderer_->stats().triangles, full);
+  EXPECT_LT(farMerged, full / 2);
+  const int covered = DrawnPixels(*separate, kBackground);
+  EXPECT_GT(covered, 200);
+  EXPECT_NEAR(DrawnPixels(*merged, kBackground), covered, covered / 10);
+}
+
 TEST_F(CharacterMergeTest, TheClownInAPoseLooksTheSameMergedInOneDrawPerMaterial) {
   e_->scenes().LoadFromText(
       "Stage", R"({"objects": [{"prefab": "Clown", "name": "Actor", "rotation": [0, 20, 0]}]})");

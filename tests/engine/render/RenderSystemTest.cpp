@@ -344,6 +344,39 @@ TEST_F(RenderSystemTest, WarmingUpTouchesNoPixelAndChangesNoLaterFrame) {
   ExpectColor(*after, kW / 2, kH / 2, {0, 0, 0.6f});  // the glass over the background
 }
 
+TEST_F(RenderSystemTest, ASceneMergedAtItsLoadShowsWhatItsFirstFrameFinds) {
+  // The load merges the new scene's static set; what changes before its first frame (a static
+  // box destroyed, one hidden, one added) shows in that frame as if nothing had been merged.
+  e_->assets().Add<Material>("Red", Flat({1, 0, 0, 1}));
+  e_->assets().Add<Material>("Green", Flat({0, 1, 0, 1}));
+  e_->scenes().LoadFromText("Next", R"({"objects": [
+      {"name": "Left", "static": true, "position": [-2, 0, 6],
+       "components": [{"type": "MeshRenderer", "mesh": "Box", "materials": ["Red"]}]},
+      {"name": "Middle", "static": true, "position": [0, 0, 6],
+       "components": [{"type": "MeshRenderer", "mesh": "Box", "materials": ["Green"]}]},
+      {"name": "Right", "static": true, "position": [2, 0, 6],
+       "components": [{"type": "MeshRenderer", "mesh": "Box", "materials": ["Red"]}]}]})");
+  camera_ = MakeCamera("Main Camera", {0, 0, 0}, {0, 0, 0});
+  camera_->gameObject().SetTag("MainCamera");
+  camera_->backgroundColor = {0, 0, 0.2f, 1};
+  e_->Destroy(e_->Find("Left"));
+  e_->Find("Right")->SetActive(false);
+  MeshRenderer* added = Shape("Box", Flat({1, 1, 0, 1}), {0, 1.2f, 6});
+  added->gameObject().SetStatic(true);
+  const auto first = Frame();
+  const auto at = [&](const glm::vec3& p) {
+    const glm::vec3 s = camera_->WorldToScreenPoint(p);
+    return glm::ivec2(static_cast<int>(s.x), static_cast<int>(s.y));
+  };
+  const glm::ivec2 left = at({-2, 0, 6}), middle = at({0, 0, 6}), right = at({2, 0, 6}),
+                   top = at({0, 1.2f, 6});
+  ExpectColor(*first, left.x, left.y, {0, 0, 0.2f});
+  ExpectColor(*first, middle.x, middle.y, {0, 1, 0});
+  ExpectColor(*first, right.x, right.y, {0, 0, 0.2f});
+  ExpectColor(*first, top.x, top.y, {1, 1, 0});
+  EXPECT_EQ(renderer_->stats().staticRenderers, 2);
+}
+
 TEST_F(RenderSystemTest, AHalfRenderScaleStretchesTheSceneOverTheScreen) {
   Shape("Box", Flat({1, 0, 0, 1}), {0, 0, 5});
   const auto full = Frame();
