@@ -11,7 +11,13 @@ work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 fail() { echo "deb: $*" >&2; exit 1; }
 
-"$cpack" --config "$build/CPackConfig.cmake" -B "$work/out" >"$work/cpack.log" 2>&1 ||
+# The package holds what the build made, as it is: cpack must not build first. Its build step
+# under the Makefile generator ("preinstall") relinks the program and bakes the navigation
+# meshes again in a stale tree while other tests run them (they fail with "Permission denied").
+# For a Ninja project cpack has no such step and installs from cmake_install.cmake just the same.
+printf 'include("%s/CPackConfig.cmake")\nset(CPACK_CMAKE_GENERATOR Ninja)\n' "$build" \
+  >"$work/CPackConfig.cmake"
+"$cpack" --config "$work/CPackConfig.cmake" -B "$work/out" >"$work/cpack.log" 2>&1 ||
   fail "cpack failed: $(cat "$work/cpack.log")"
 debs=("$work"/out/*.deb)
 [[ ${#debs[@]} == 1 && -f ${debs[0]} ]] || fail "cpack made no single .deb: ${debs[*]}"
