@@ -110,7 +110,7 @@ bool Device::Init(std::string* error) {
            u("uLit"),        u("uLightCount"), u("uLightPos"),     u("uLightDir"),
            u("uLightColor"), u("uCamPos"),     u("uFog"),          u("uFogColor"),
            u("uSkinned"),    u("uBones"),      u("uBoneNormals"),  u("uPixelLightCount"),
-           u("uPixelPos"),   u("uPixelDir"),   u("uPixelRamp")};
+           u("uPixelPos"),   u("uPixelDir"),   u("uPixelRamp"),    u("uCurve")};
   }
   uiProgram = Link(shaders::kUiVertex, shaders::kUiFragment, error);
   if (!uiProgram) return false;

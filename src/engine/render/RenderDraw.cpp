@@ -28,9 +28,19 @@ namespace {
 constexpr int kMaxLights = 8;
 /// Opaque draws handed to a software rasteriser at a time.
 constexpr int kDrawsPerFlush = 8;
+/// How far from a spot its cone is taken per pixel: beyond, its pool is small on the screen and
+/// its edge, a few pixels across, looks the same per vertex.
+constexpr float kPixelConeReach = 5.0f;
 
 glm::vec3 ToLinear(const glm::vec3& c) {
   return c * c;
+}
+
+/// A colour through the brightness curve, as the scene's pixel stage does it.
+glm::vec4 Bright(const glm::vec4& c, const glm::vec4& w) {
+  const glm::vec3 x = glm::clamp(glm::vec3(c), 0.0f, 1.0f);
+  const glm::vec3 r = glm::sqrt(x);
+  return {x * (x * w.x + w.y) + r * w.z + glm::sqrt(r) * w.w, c.a};
 }
 
 }  // namespace
@@ -47,7 +57,7 @@ CameraView ScenePass::Begin(const Camera& cam, int screenW, int screenH) {
   gl.Scissor(x, y, w, h);
   gl.DepthMask(kTrue);
   if (cam.clearFlags == CameraClear::SolidColor) {
-    const glm::vec4& c = cam.backgroundColor;
+    const glm::vec4 c = Bright(cam.backgroundColor, curve);
     gl.ClearColor(c.r, c.g, c.b, c.a);
     gl.Clear(kColorBufferBit | kDepthBufferBit);
   } else if (cam.clearFlags == CameraClear::DepthOnly) {
@@ -83,6 +93,7 @@ void ScenePass::Draw(const Camera& cam, const CameraView& view, const CameraItem
     gl.Uniform3fv(su.ambient, 1, glm::value_ptr(ambient));
     gl.Uniform4fv(su.fog, 1, glm::value_ptr(fog));
     gl.Uniform3fv(su.fogColor, 1, glm::value_ptr(fogColor));
+    gl.Uniform4fv(su.curve, 1, glm::value_ptr(curve));
   }
   current_ = &device_.scene[std::size(device_.scene) - 1];  // the one in use after the loop
 
@@ -202,6 +213,22 @@ bool ConeReaches(const glm::vec3& pos, const glm::vec3& dir, float cosHalf, floa
   return cosHalf * across - sinHalf * along <= radius;
 }
 
+/// True when the sphere around `centre` lies wholly inside the spot's inner cone, where its
+/// light is full (the shaders' inner cone: a quarter of the way from the outer cosine to 1):
+/// there the cone has no edge to draw and per-vertex light is exact.
+bool InsideInnerCone(const glm::vec3& pos, const glm::vec3& dir, float cosHalf,
+                     const glm::vec3& centre, float radius) {
+  const glm::vec3 v = centre - pos;
+  const float len2 = glm::dot(v, v);
+  if (len2 <= radius * radius) return false;
+  const float along = glm::dot(v, dir);
+  if (along <= radius) return false;
+  const float across = std::sqrt(std::max(len2 - along * along, 0.0f));
+  const float cosInner = cosHalf + (1.0f - cosHalf) * 0.25f;
+  const float sinInner = std::sqrt(std::max(1.0f - cosInner * cosInner, 0.0f));
+  return cosInner * across - sinInner * along <= -radius;
+}
+
 }  // namespace
 
 void ScenePass::ChooseLights(const Bounds& b, const std::vector<Light*>& lights, int perPixel,
@@ -241,13 +268,17 @@ void ScenePass::ChooseLights(const Bounds& b, const std::vector<Light*>& lights,
     col[n] = glm::vec4(ToLinear(glm::vec3(l->color)) * l->intensity, std::max(l->range, 1e-3f));
   }
   out.count = n;
-  // Cones taken per pixel: the same lights, the nearest spots whose cone reaches the draw (the
-  // torch, a lamp) moved to the front of the list. Point and directional lights have no cone
-  // and stay per vertex, and so does a spot that misses the draw (it adds nothing to it).
+  // Cones taken per pixel: the same lights, the nearest spots whose cone's edge may cross the
+  // draw (the torch, a lamp) moved to the front of the list. Point and directional lights have no
+  // cone and stay per vertex, and so does a spot that misses the draw (it adds nothing to it).
   int pixel = 0;
   for (int i = 0; i < n && pixel < perPixel; ++i) {
-    const bool take = pos[i].w == 2.0f && ConeReaches(glm::vec3(pos[i]), glm::vec3(dir[i]),
-                                                      dir[i].w, col[i].w, centre, radius);
+    // Only where the cone's soft edge may cross the draw: a draw it misses gets nothing from
+    // it, one wholly inside its full beam gets it evenly, per vertex.
+    const glm::vec3 at(pos[i]), along(dir[i]);
+    const bool take = pos[i].w == 2.0f && glm::length(centre - at) - radius < kPixelConeReach &&
+                      ConeReaches(at, along, dir[i].w, col[i].w, centre, radius) &&
+                      !InsideInnerCone(at, along, dir[i].w, centre, radius);
     if (!take) continue;
     std::rotate(pos + pixel, pos + i, pos + i + 1);
     std::rotate(dir + pixel, dir + i, dir + i + 1);

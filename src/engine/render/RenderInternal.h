@@ -66,7 +66,7 @@ struct Frustum {
 struct SceneUniforms {
   gl::GLint model, viewProj, normalMatrix, texST, tex, baseColor, emission, ambient, lit,
       lightCount, lightPos, lightDir, lightColor, camPos, fog, fogColor, skinned, bones,
-      boneNormals, pixelLightCount, pixelPos, pixelDir, pixelRamp;
+      boneNormals, pixelLightCount, pixelPos, pixelDir, pixelRamp, curve;
 };
 
 /// The transforms a merged character draw follows this frame.
@@ -384,6 +384,9 @@ class ScenePass {
 
   /// Spot lights whose cone is taken per pixel on big faces (merged static geometry); 0: none.
   int pixelLights = 0;
+  /// The brightness curve the scene's pixels are written through (weights of x², x, √x and
+  /// ⁴√x; the identity by default), cameras' clear colours included.
+  glm::vec4 curve{0.0f, 1.0f, 0.0f, 0.0f};
 
  private:
   void Submit(const DrawItem& d, const std::vector<Light*>& lights);

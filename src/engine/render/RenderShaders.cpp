@@ -8,16 +8,18 @@ namespace engine::shaders {
 const char* const kSceneLighting = R"(
 uniform int uLit;
 uniform int uLightCount;
-uniform int uPixelLightCount;  // 1 or 2: the first lights of the list are spots whose cone is
-                               // taken per pixel (pixel variant; the vertex loop skips them)
+uniform int uPixelLightCount;  // 1: the first light of the list is a spot whose cone is taken
+                               // per pixel (pixel variant; the vertex loop skips it)
 uniform vec4 uLightPos[8];     // xyz position, w: 0 directional, 1 point, 2 spot
 uniform vec4 uLightDir[8];     // xyz direction the light shines along, w: cos of the cone half angle
 uniform vec4 uLightColor[8];   // linear rgb times intensity, w: range
 uniform vec3 uEmission;
 uniform vec3 uFogColor;
-// The spot lights whose cone is worked out per pixel, at fixed places (a software rasteriser
+// The spot light whose cone is worked out per pixel, at a fixed place (a software rasteriser
 // pays dearly for a loop over a uniform array): position; direction; the ramp from the outer to
-// the inner cone on the squared cosine, x: 1 / (inner² - outer²), y: -outer² x.
+// the inner cone on the squared cosine, x: 1 / (inner² - outer²), y: -outer² x. Only the first
+// element is read: one cone per pixel is what a software rasteriser affords at 60 fps (every
+// varying more costs its triangle set-up on the drawing thread).
 uniform vec4 uPixelPos[2];
 uniform vec4 uPixelDir[2];
 uniform vec4 uPixelRamp[2];
@@ -50,12 +52,12 @@ vec3 LightAt(int i, vec3 world, vec3 n, bool cone) {
 // seen on screen; light adds up in linear light (square and square root: an sRGB-like curve),
 // and since sqrt(albedo² × light) = albedo × sqrt(light) the colour is albedo × sqrt(light).
 // GREASEPAINT_TEXTURED picks the textured variant. GREASEPAINT_PIXEL_LIGHTS (the big faces of
-// merged static geometry) works out the cone of the first uPixelLightCount lights (1 or 2
-// spots: the torch, a lamp) per pixel, so their pools are round however coarse the triangles
-// under them: a spot's falloff with distance and its angle to the face change slowly across a
+// merged static geometry) works out the cone of the first light (a spot: the torch, or a lamp
+// where the torch is not near) per pixel, so its pool is round however coarse the triangles
+// under it: a spot's falloff with distance and its angle to the face change slowly across a
 // face and stay per vertex, but its cone's edge is sharp, and sampled at the corners of big
-// triangles it draws a diamond. The vertex stage passes on, per spot, what it adds to the
-// colour with its cone full; the pixel stage weighs that by the cone at the pixel.
+// triangles it draws a diamond. The vertex stage passes on what the spot adds to the colour
+// with its cone full; the pixel stage weighs that by the cone at the pixel.
 const char* const kSceneVertex = R"(
 layout(location = 0) in vec3 aPosition;
 layout(location = 1) in vec3 aNormal;
@@ -78,8 +80,7 @@ out vec2 vUv;
 #endif
 #ifdef GREASEPAINT_PIXEL_LIGHTS
 out vec3 vWorld;
-out vec3 vSpot0;  // what each spot lit per pixel adds where its cone is full
-out vec3 vSpot1;
+out vec3 vSpot0;  // what the spot lit per pixel adds where its cone is full
 #endif
 #ifdef GREASEPAINT_TEXTURED
 out vec4 vScale;  // multiplies the texel: lit colour faded by fog; alpha
@@ -125,18 +126,13 @@ void main() {
   // Each spot's light, but for its cone, is smooth over a face and is taken here; the pixel
   // stage weighs what it adds to the colour by the cone at the pixel.
   vWorld = world.xyz;
-  vec3 spot[2];
-  for (int i = 0; i < 2; ++i) {
-    vec3 full = uLit != 0 && i < uPixelLightCount
-                    ? sqrt(light + LightAt(i, world.xyz, n, false)) : lit;
+  vec3 full = uLit != 0 && uPixelLightCount > 0 ? sqrt(light + LightAt(0, world.xyz, n, false))
+                                                : lit;
 #ifdef GREASEPAINT_TEXTURED
-    spot[i] = min(base.rgb * full, vec3(1.0)) * (1.0 - fog) - shown;
+  vSpot0 = min(base.rgb * full, vec3(1.0)) * (1.0 - fog) - shown;
 #else
-    spot[i] = mix(min(base.rgb * full + uEmission, vec3(1.0)), uFogColor, fog) - shown;
+  vSpot0 = mix(min(base.rgb * full + uEmission, vec3(1.0)), uFogColor, fog) - shown;
 #endif
-  }
-  vSpot0 = spot[0];
-  vSpot1 = spot[1];
 #endif
   gl_Position = uViewProj * world;
 }
@@ -144,10 +140,17 @@ void main() {
 
 const char* const kSceneFragment = R"(
 out vec4 fragColor;
+// The screen's brightness curve (kScreenFragment), applied as each pixel is written: weights of
+// x², x, √x and ⁴√x, (0, 1, 0, 0) leaving the colour as it is.
+uniform vec4 uCurve;
+vec3 Bright(vec3 c) {
+  c = clamp(c, 0.0, 1.0);
+  vec3 r = sqrt(c);
+  return c * (c * uCurve.x + uCurve.y) + r * uCurve.z + sqrt(r) * uCurve.w;
+}
 #ifdef GREASEPAINT_PIXEL_LIGHTS
 in vec3 vWorld;
 in vec3 vSpot0;
-in vec3 vSpot1;
 // The cone at this pixel: 0 outside, 1 inside the inner cone, a smooth ramp between taken on
 // the squared cosine (no square root: cheap on a software rasteriser).
 float Cone(vec4 pos, vec4 dir, vec4 ramp) {
@@ -158,7 +161,6 @@ float Cone(vec4 pos, vec4 dir, vec4 ramp) {
 }
 vec3 Spots() {
   vec3 add = vSpot0 * Cone(uPixelPos[0], uPixelDir[0], uPixelRamp[0]);
-  if (uPixelLightCount > 1) add += vSpot1 * Cone(uPixelPos[1], uPixelDir[1], uPixelRamp[1]);
   return add;
 }
 #else
@@ -171,11 +173,11 @@ in vec3 vAdd;
 uniform sampler2D uTex;
 void main() {
   vec4 t = texture(uTex, vUv);
-  fragColor = vec4(t.rgb * (vScale.rgb + Spots()) + vAdd, t.a * vScale.a);
+  fragColor = vec4(Bright(t.rgb * (vScale.rgb + Spots()) + vAdd), t.a * vScale.a);
 }
 #else
 in vec4 vColor;
-void main() { fragColor = vec4(vColor.rgb + Spots(), vColor.a); }
+void main() { fragColor = vec4(Bright(vColor.rgb + Spots()), vColor.a); }
 #endif
 )";
 
@@ -214,7 +216,10 @@ void main() {
 // The brightness curve, a gamma-like blend of x², x, √x and ⁴√x (weights in uCurve, from
 // RenderSystem::BrightnessCurve): black stays black and white stays white, the darks open up
 // most, so a dim room reads without the night turning grey. Square roots cost a software
-// rasteriser far less than a power. At full size the pass reads texel for pixel.
+// rasteriser far less than a power. The pass runs only below a render scale of 1, where the
+// picture is stretched anyway; at full size the scene's own pixel stage applies the same curve
+// as it writes each pixel (kSceneFragment's Bright), which costs a software rasteriser a few
+// instructions a pixel instead of a second full-screen pass.
 const char* const kScreenFragment = R"(
 in vec2 vUv;
 out vec4 fragColor;

@@ -66,8 +66,7 @@ struct RenderSystem::Impl {
   render::ScenePass pass{device, stats};
   render::UiPass ui{device, stats};
 
-  /// The colour (a texture) and depth target the scene is drawn into below a render scale of 1
-  /// or at a brightness other than 1.
+  /// The colour (a texture) and depth target the scene is drawn into below a render scale of 1.
   struct SceneTarget {
     GLuint framebuffer = 0, color = 0, depth = 0;
     int w = 0, h = 0;
@@ -227,8 +226,11 @@ struct RenderSystem::Impl {
     const float bright = std::clamp(brightness, kMinBrightness, kMaxBrightness);
     const bool curved = std::abs(bright - 1.0f) > 1e-3f;
     pass.pixelLights = std::clamp(pixelLights, 0, kMaxPixelLights);
+    // At full size the scene's pixels are written through the curve; a stretched scene takes
+    // it in the pass that stretches it.
+    pass.curve = curved && !scaled ? CurveWeights(bright) : glm::vec4(0.0f, 1.0f, 0.0f, 0.0f);
     Api& gl = device.gl;
-    if (scaled || curved) {
+    if (scaled) {
       BindTarget(sceneW, sceneH);
     } else {
       gl.BindFramebuffer(kFramebuffer, 0);
@@ -237,12 +239,15 @@ struct RenderSystem::Impl {
     gl.DepthMask(kTrue);
     gl.Disable(kScissorTest);
     gl.Viewport(0, 0, sceneW, sceneH);
-    gl.ClearColor(0.02f, 0.02f, 0.035f, 1.0f);  // behind every camera: the night sky
+    // Behind every camera: the night sky, through the curve as the scene's pixels are.
+    const float skyCurve = curved && !scaled ? bright : 1.0f;
+    gl.ClearColor(BrightnessCurve(0.02f, skyCurve), BrightnessCurve(0.02f, skyCurve),
+                  BrightnessCurve(0.035f, skyCurve), 1.0f);
     gl.ClearDepthf(1.0f);
     gl.Clear(kColorBufferBit | kDepthBufferBit);
 
     for (Camera* cam : scene.cameras) DrawCamera(*cam, sceneW, sceneH);
-    if (curved) {
+    if (curved && scaled) {
       gl.BindFramebuffer(kFramebuffer, 0);
       gl.Viewport(0, 0, screenW, screenH);
       DrawBrightness(bright, scaled);

@@ -66,19 +66,20 @@ class RenderSystem {
   /// 1 the cameras draw into a smaller target stretched over the screen, and the screen-space
   /// interface is drawn on top at full resolution. Fewer pixels to fill on a slow rasteriser.
   float renderScale = 1.0f;
-  /// The brightness of the 3D picture (kMinBrightness to kMaxBrightness; 1 by default): the
-  /// cameras draw into a target that a last pass puts on the screen with each channel raised to
-  /// the power 1 / brightness, before the screen-space interface, which it leaves alone. At 1
-  /// the picture is drawn as without it.
+  /// The brightness of the 3D picture (kMinBrightness to kMaxBrightness; 1 by default): each
+  /// channel of every scene pixel is bent as if raised to the power 1 / brightness as the last
+  /// step of its shading (in the stretching pass below a render scale of 1), before the
+  /// screen-space interface, which it leaves alone. At 1 the picture is drawn as without it.
   float brightness = 1.0f;
   static constexpr float kMinBrightness = 0.5f;
   static constexpr float kMaxBrightness = 2.5f;
-  /// Point and spot lights (spots first, then the nearest) lit per pixel on the big faces of
-  /// merged static geometry, so a torch draws a round pool on a wall or a floor however coarse
-  /// its triangles (0 to kMaxPixelLights; 0 by default: every light per vertex).
+  /// Spot lights whose cone is taken per pixel on the big faces of merged static geometry
+  /// within a few metres of the light, where the cone's edge crosses them, so a torch draws a
+  /// round pool on a wall or a floor however coarse its triangles (0 to kMaxPixelLights; 0 by
+  /// default: every light per vertex).
   int pixelLights = 0;
-  static constexpr int kMaxPixelLights = 2;
-  /// The brightness curve the last pass applies to one channel (0 to 1) of the 3D picture.
+  static constexpr int kMaxPixelLights = 1;
+  /// The brightness curve applied to one channel (0 to 1) of the 3D picture.
   static float BrightnessCurve(float channel, float brightness);
 
  private:

@@ -9,15 +9,15 @@ namespace game {
 
 /// Puts the player's picture settings (ComfortSettings: brightness and quality) into the engine
 /// every frame, so a change in a settings panel shows in the very next frame:
-/// - the renderer's brightness pass takes ComfortSettings::Brightness();
-/// - High quality lights the nearest kHighPixelLights point and spot lights per pixel on walls
-///   and floors and draws the scene at full resolution; Low lights only one per pixel (the
-///   torch, spots going first), draws the scene at kLowRenderScale and halves particle emission.
+/// - the renderer's brightness curve takes ComfortSettings::Brightness();
+/// - High quality takes the cone of the nearest spot (the torch) per pixel on walls and floors
+///   and draws the scene at full resolution; Low does the same cone but draws the scene at
+///   kLowRenderScale and halves particle emission.
 class ComfortView {
  public:
   ComfortView() = delete;
 
-  static constexpr int kHighPixelLights = 2;
+  static constexpr int kHighPixelLights = 1;
   static constexpr int kLowPixelLights = 1;
   static constexpr float kLowRenderScale = 0.75f;
   static constexpr float kLowParticles = 0.5f;

@@ -101,8 +101,7 @@ TEST_F(RenderComfortTest, BrightnessBendsThePictureAndKeepsBlackAndWhite) {
     EXPECT_NEAR(img->GetPixel(kW / 4, kH / 2).r, c.grey, tol) << "brightness " << c.brightness;
     EXPECT_NEAR(img->GetPixel(3 * kW / 4, kH / 2).g, 1.0f, tol) << "white stays white";
     EXPECT_NEAR(img->GetPixel(kW / 2, 3).b, 0.0f, tol) << "black stays black";
-    EXPECT_EQ(renderer_->stats().drawCalls, c.brightness == 1.0f ? 2 : 3)
-        << "one pass more, only off 1";
+    EXPECT_EQ(renderer_->stats().drawCalls, 2) << "at full size the curve costs no pass";
   }
   // The curve rises with the brightness over the whole range, near x^(1/brightness).
   for (int tenths = 5; tenths < 25; ++tenths) {
@@ -111,10 +110,13 @@ TEST_F(RenderComfortTest, BrightnessBendsThePictureAndKeepsBlackAndWhite) {
         << b;
     EXPECT_NEAR(RenderSystem::BrightnessCurve(0.2f, b), std::pow(0.2f, 1.0f / b), 0.05f) << b;
   }
-  // A scaled scene goes through the same pass, stretched.
+  // A scaled scene takes the same curve in the pass that stretches it.
   renderer_->brightness = 2.0f;
   renderer_->renderScale = 0.5f;
-  EXPECT_NEAR(Frame()->GetPixel(kW / 4, kH / 2).r, std::sqrt(0.2f), tol);
+  const auto scaled = Frame();
+  EXPECT_NEAR(scaled->GetPixel(kW / 4, kH / 2).r, std::sqrt(0.2f), tol);
+  EXPECT_NEAR(scaled->GetPixel(3 * kW / 4, kH / 2).g, 1.0f, tol);
+  EXPECT_EQ(renderer_->stats().drawCalls, 3) << "the stretching pass";
 }
 
 TEST_F(RenderComfortTest, ATorchOnABigStaticFloorDrawsARoundPoolWhenItsConeIsPerPixel) {
