@@ -48,9 +48,9 @@ void BrightnessCalibration::Show() {
                                                 {262, -45}, {404, 360}, SettingsUi::kGold);
   engine::Transform* f = &frame->transform();
   SettingsUi::Panel(e, "Inside", f, kCentre, {0, 0}, {396, 352}, SettingsUi::kInside);
-  SettingsUi::Label(e, "Title", f, kCentre, {0, 146}, {370, 44}, "BRIGHTNESS", 34, true,
+  SettingsUi::Label(e, "Title", f, kCentre, {0, 146}, {384, 44}, "BRIGHTNESS", 34, true,
                     SettingsUi::kGold);
-  SettingsUi::Label(e, "Hint", f, kCentre, {0, 100}, {370, 40},
+  SettingsUi::Label(e, "Hint", f, kCentre, {0, 100}, {384, 40},
                     "Adjust until the mark is barely visible.", 20, true);
   engine::GameObject* patch =
       SettingsUi::Panel(e, "Patch", f, kCentre, {0, 26}, {220, 96}, {0, 0, 0, 1}, false);
