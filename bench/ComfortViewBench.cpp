@@ -1,9 +1,9 @@
 // What the picture settings cost in a level's start view: the gameplay scene "2_Gameplay" on the
 // game's own assets, settled for a second without input, on a 1280 × 720 hidden context on the
 // software rasteriser with two threads; then that frame is drawn again and again with
-// `glFinish` each time. Arguments: the level, the brightness in percent (100: no brightness
-// pass) and the lights lit per pixel on walls and floors (0: all per vertex). Target: 60 frames
-// per second or more with the game's defaults (brightness 160, 2 per-pixel lights).
+// `glFinish` each time. Arguments: the level, the brightness in percent (100: the curve is the
+// identity) and the spot cones taken per pixel on walls and floors (0: all per vertex). Target:
+// 60 frames per second or more with the game's defaults (brightness 160, 1 cone per pixel).
 #include <algorithm>
 #include <memory>
 #include <string>
@@ -11,6 +11,7 @@
 
 #include <benchmark/benchmark.h>
 
+#include "GameEngine.h"
 #include "Offscreen.h"
 #include "engine/audio/SoundBank.h"
 #include "engine/render/MaterialLibrary.h"
@@ -31,20 +32,11 @@ void BM_ComfortView(benchmark::State& state) {
   auto platform = benchgame::MakeOffscreen(state);
   if (!platform) return;
   std::string error;
-  game::RegisterGameComponents();
-  engine::Engine::Config config;
-  config.assetDir = GREASEPAINT_ASSET_DIR;
-  auto services = engine::Services::ForTests();
-  services.seed = 3;
-  engine::Engine e(std::move(services), config);
-  e.screen().Resize(benchgame::kOffscreenWidth, benchgame::kOffscreenHeight);
-  game::InstallGameModules(e);
-  engine::RegisterSoundBank(e.assets(), 1);
-  engine::LoadMaterialLibrary(e.scenes().loader().Parse("materials.json")->root(), "materials.json",
-                              e.assets());
-  e.scenes().ReadBuildList();
-  game::_PlayerPrefs::SetCurrentLevelNumber(level);
-  game::_PlayerPrefs::SetLevelNumber(level);
+  const auto owned = benchgame::MakeGameEngine(
+      level, {.unlocked = 0,
+              .seed = 3,
+              .screen = glm::ivec2(benchgame::kOffscreenWidth, benchgame::kOffscreenHeight)});
+  engine::Engine& e = *owned;
   engine::RenderSystem* renderer = engine::RenderSystem::Install(e, &error);
   if (!renderer) {
     state.SkipWithError(error.c_str());
@@ -75,8 +67,8 @@ BENCHMARK(BM_ComfortView)
     ->Apply([](benchmark::internal::Benchmark* b) {
       for (int level = 1; level <= 8; ++level) {
         b->Args({level, 100, 0});  // as before these settings
-        b->Args({level, 160, 0});  // the brightness pass alone
-        b->Args({level, 160, 2});  // the game's defaults (High)
+        b->Args({level, 160, 0});  // the brightness curve alone
+        b->Args({level, 160, 1});  // the game's defaults (High)
       }
     })
     ->Unit(benchmark::kMillisecond)

@@ -14,6 +14,7 @@
 
 #include <benchmark/benchmark.h>
 
+#include "GameEngine.h"
 #include "Offscreen.h"
 #include "engine/audio/SoundBank.h"
 #include "engine/platform/Platform.h"
@@ -37,20 +38,11 @@ void BM_RenderLevelView(benchmark::State& state) {
   auto platform = benchgame::MakeOffscreen(state);
   if (!platform) return;
   std::string error;
-  game::RegisterGameComponents();
-  engine::Engine::Config config;
-  config.assetDir = GREASEPAINT_ASSET_DIR;
-  auto services = engine::Services::ForTests();
-  services.seed = 3;
-  engine::Engine e(std::move(services), config);
-  e.screen().Resize(benchgame::kOffscreenWidth, benchgame::kOffscreenHeight);
-  game::InstallGameModules(e);
-  engine::RegisterSoundBank(e.assets(), 1);
-  engine::LoadMaterialLibrary(e.scenes().loader().Parse("materials.json")->root(), "materials.json",
-                              e.assets());
-  e.scenes().ReadBuildList();
-  game::_PlayerPrefs::SetCurrentLevelNumber(level);
-  game::_PlayerPrefs::SetLevelNumber(level);
+  const auto owned = benchgame::MakeGameEngine(
+      level, {.unlocked = 0,
+              .seed = 3,
+              .screen = glm::ivec2(benchgame::kOffscreenWidth, benchgame::kOffscreenHeight)});
+  engine::Engine& e = *owned;
   engine::RenderSystem* renderer = engine::RenderSystem::Install(e, &error);
   if (!renderer) {
     state.SkipWithError(error.c_str());

@@ -8,18 +8,12 @@
 #include <glm/glm.hpp>
 
 #include "engine/render/Texture.h"
+#include "engine/render/TextureHash.h"
 #include "engine/scene/Asset.h"
 
 namespace engine {
 
 namespace {
-
-float Hash(int x, int y, uint32_t seed) {
-  uint32_t h = static_cast<uint32_t>(x) * 374761393u + static_cast<uint32_t>(y) * 668265263u +
-               seed * 2246822519u;
-  h = (h ^ (h >> 13)) * 1274126177u;
-  return static_cast<float>((h ^ (h >> 16)) & 0xFFFF) / 65535.0f;
-}
 
 /// Value noise that wraps every `period` cells along x (the sphere's seam stays hidden).
 float Noise(float x, float y, uint32_t seed, int period) {
@@ -28,8 +22,8 @@ float Noise(float x, float y, uint32_t seed, int period) {
   const float fx = x - static_cast<float>(xi), fy = y - static_cast<float>(yi);
   const float sx = fx * fx * (3 - 2 * fx), sy = fy * fy * (3 - 2 * fy);
   const auto wrap = [period](int i) { return period > 0 ? ((i % period) + period) % period : i; };
-  const float a = Hash(wrap(xi), yi, seed), b = Hash(wrap(xi + 1), yi, seed);
-  const float c = Hash(wrap(xi), yi + 1, seed), d = Hash(wrap(xi + 1), yi + 1, seed);
+  const float a = TextureHash(wrap(xi), yi, seed), b = TextureHash(wrap(xi + 1), yi, seed);
+  const float c = TextureHash(wrap(xi), yi + 1, seed), d = TextureHash(wrap(xi + 1), yi + 1, seed);
   return glm::mix(glm::mix(a, b, sx), glm::mix(c, d, sx), sy);
 }
 
@@ -155,7 +149,7 @@ glm::vec3 Rags(float u, float v) {
                0.25f + 0.65f * glm::smoothstep(0.3f, 0.6f, grime));
   // Weave.
   const float weave =
-      0.88f + 0.12f * Hash(static_cast<int>(u * 128.0f), static_cast<int>(v * 128.0f), 73);
+      0.88f + 0.12f * TextureHash(static_cast<int>(u * 128.0f), static_cast<int>(v * 128.0f), 73);
   c *= weave;
   // Dried blood, splashed.
   const float blood = Fbm(u, v, 12, 79);

@@ -7,6 +7,7 @@
 #include "engine/render/CharacterTextures.h"
 #include "engine/render/Material.h"
 #include "engine/render/Texture.h"
+#include "engine/render/TextureHash.h"
 #include "engine/scene/Asset.h"
 #include "engine/scene/JsonDoc.h"
 #include "engine/scene/SceneLoader.h"
@@ -15,14 +16,6 @@ namespace engine {
 
 namespace {
 
-// A small integer hash for repeatable grain.
-float Hash(int x, int y, uint32_t seed) {
-  uint32_t h = static_cast<uint32_t>(x) * 374761393u + static_cast<uint32_t>(y) * 668265263u +
-               seed * 2246822519u;
-  h = (h ^ (h >> 13)) * 1274126177u;
-  return static_cast<float>((h ^ (h >> 16)) & 0xFFFF) / 65535.0f;
-}
-
 float SmoothNoise(float x, float y, uint32_t seed) {
   const int xi = static_cast<int>(std::floor(x));
   const int yi = static_cast<int>(std::floor(y));
@@ -30,8 +23,8 @@ float SmoothNoise(float x, float y, uint32_t seed) {
   const float fy = y - yi;
   const float sx = fx * fx * (3 - 2 * fx);
   const float sy = fy * fy * (3 - 2 * fy);
-  const float a = Hash(xi, yi, seed), b = Hash(xi + 1, yi, seed);
-  const float c = Hash(xi, yi + 1, seed), d = Hash(xi + 1, yi + 1, seed);
+  const float a = TextureHash(xi, yi, seed), b = TextureHash(xi + 1, yi, seed);
+  const float c = TextureHash(xi, yi + 1, seed), d = TextureHash(xi + 1, yi + 1, seed);
   return (a + (b - a) * sx) + ((c + (d - c) * sx) - (a + (b - a) * sx)) * sy;
 }
 
@@ -109,7 +102,7 @@ void RegisterDressingTextures(AssetRegistry& registry, int size) {
   // A coir mat: bristle grain inside a dark woven border.
   registry.Add("Coir", Make(size, [](float u, float v, int x, int y) {
                  const float edge = std::min(std::min(u, 1.0f - u), std::min(v, 1.0f - v));
-                 const float grain = Hash(x, y, 53) * 0.35f + Fbm(u * 20, v * 4, 59) * 0.65f;
+                 const float grain = TextureHash(x, y, 53) * 0.35f + Fbm(u * 20, v * 4, 59) * 0.65f;
                  if (edge < 0.08f) return Mix({0.12f, 0.08f, 0.05f}, {0.2f, 0.13f, 0.08f}, grain);
                  return Mix({0.36f, 0.24f, 0.12f}, {0.55f, 0.4f, 0.22f}, grain);
                }));
