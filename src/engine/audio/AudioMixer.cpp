@@ -130,6 +130,8 @@ void AudioMixer::OpenDeviceInBackground(std::function<void()> opened) {
     auto device = std::make_unique<Device>();
     o->why = device->Open(this, nullptr);
     if (o->why.empty()) o->device = std::move(device);
+    // SDL keeps an error buffer per thread; one that SDL did not start must free its own.
+    SDL_TLSCleanup();
     o->done.store(true, std::memory_order_release);
   });
 #endif

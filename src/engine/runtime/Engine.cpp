@@ -79,11 +79,13 @@ bool Engine::OpenURL(std::string_view url) {
 GameObject* Engine::CreateObject(std::string name, Transform* parent) {
   return world_->CreateObject(std::move(name), parent);
 }
+// While the engine itself goes (its world being torn down), an OnDestroy that destroys what it
+// made finds nothing to do: the world takes every object with it.
 void Engine::Destroy(GameObject* go) {
-  world_->Destroy(go);
+  if (world_) world_->Destroy(go);
 }
 void Engine::Destroy(Component* c) {
-  world_->Destroy(c);
+  if (world_) world_->Destroy(c);
 }
 GameObject* Engine::Instantiate(const GameObject& original, Transform* parent) {
   return InstantiateObject(*world_, original, parent);

@@ -106,7 +106,8 @@ class Engine {
   /// `parent`; it is created at once when active in the hierarchy.
   GameObject* CreateObject(std::string name, Transform* parent = nullptr);
   /// Deferred to the end of the frame; from this call on the object and its descendants get no
-  /// further calls except OnDisable and OnDestroy when they are removed.
+  /// further calls except OnDisable and OnDestroy when they are removed. While the engine itself
+  /// is being destroyed (an OnDestroy tidying up), it does nothing: every object goes anyway.
   void Destroy(GameObject* go);
   void Destroy(Component* c);
   /// A copy of the object and its descendants with every described field copied; references
