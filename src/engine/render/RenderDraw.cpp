@@ -36,13 +36,6 @@ glm::vec3 ToLinear(const glm::vec3& c) {
   return c * c;
 }
 
-/// A colour through the brightness curve, as the scene's pixel stage does it.
-glm::vec4 Bright(const glm::vec4& c, const glm::vec4& w) {
-  const glm::vec3 x = glm::clamp(glm::vec3(c), 0.0f, 1.0f);
-  const glm::vec3 r = glm::sqrt(x);
-  return {x * (x * w.x + w.y) + r * w.z + glm::sqrt(r) * w.w, c.a};
-}
-
 }  // namespace
 
 CameraView ScenePass::Begin(const Camera& cam, int screenW, int screenH) {
@@ -57,7 +50,7 @@ CameraView ScenePass::Begin(const Camera& cam, int screenW, int screenH) {
   gl.Scissor(x, y, w, h);
   gl.DepthMask(kTrue);
   if (cam.clearFlags == CameraClear::SolidColor) {
-    const glm::vec4 c = Bright(cam.backgroundColor, curve);
+    const glm::vec4 c(ApplyCurve(glm::vec3(cam.backgroundColor), curve), cam.backgroundColor.a);
     gl.ClearColor(c.r, c.g, c.b, c.a);
     gl.Clear(kColorBufferBit | kDepthBufferBit);
   } else if (cam.clearFlags == CameraClear::DepthOnly) {

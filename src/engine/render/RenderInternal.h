@@ -47,6 +47,14 @@ struct UiDrawList;
 
 namespace render {
 
+/// Colours (clamped to 0..1) through the brightness curve whose weights of x², x, √x and ⁴√x are
+/// `w`, as the scene's pixel stage and the stretching pass apply it; (0, 1, 0, 0) is the identity.
+inline glm::vec3 ApplyCurve(const glm::vec3& c, const glm::vec4& w) {
+  const glm::vec3 x = glm::clamp(c, 0.0f, 1.0f);
+  const glm::vec3 r = glm::sqrt(x);
+  return x * (x * w.x + w.y) + r * w.z + glm::sqrt(r) * w.w;
+}
+
 /// The vertex every scene draw uses.
 struct Vertex {
   glm::vec3 position;

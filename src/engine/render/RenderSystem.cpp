@@ -240,9 +240,8 @@ struct RenderSystem::Impl {
     gl.Disable(kScissorTest);
     gl.Viewport(0, 0, sceneW, sceneH);
     // Behind every camera: the night sky, through the curve as the scene's pixels are.
-    const float skyCurve = curved && !scaled ? bright : 1.0f;
-    gl.ClearColor(BrightnessCurve(0.02f, skyCurve), BrightnessCurve(0.02f, skyCurve),
-                  BrightnessCurve(0.035f, skyCurve), 1.0f);
+    const glm::vec3 sky = render::ApplyCurve({0.02f, 0.02f, 0.035f}, pass.curve);
+    gl.ClearColor(sky.r, sky.g, sky.b, 1.0f);
     gl.ClearDepthf(1.0f);
     gl.Clear(kColorBufferBit | kDepthBufferBit);
 
@@ -324,10 +323,7 @@ void RenderSystem::Finish() {
 }
 
 float RenderSystem::BrightnessCurve(float channel, float brightness) {
-  const glm::vec4 w = CurveWeights(brightness);
-  const float x = std::clamp(channel, 0.0f, 1.0f);
-  const float r = std::sqrt(x);
-  return x * (x * w.x + w.y) + r * w.z + std::sqrt(r) * w.w;
+  return render::ApplyCurve(glm::vec3(channel), CurveWeights(brightness)).x;
 }
 
 const RenderStats& RenderSystem::stats() const {

@@ -5,7 +5,6 @@
 #include <memory>
 #include <string>
 
-#include <dlfcn.h>
 #include <gtest/gtest.h>
 
 #include "engine/platform/Platform.h"
@@ -20,16 +19,6 @@
 
 namespace engine {
 namespace {
-
-// Mesa's driver keeps a few allocations for the life of the process; pinned, the leak checker
-// names them (as in RenderSystemTest).
-[[maybe_unused]] const bool kDriverPinned = [] {
-  for (const char* lib : {"libEGL.so.1", "libEGL_mesa.so.0", "libglapi.so.0", "libLLVM-15.so.1",
-                          "/usr/lib/x86_64-linux-gnu/dri/swrast_dri.so"}) {
-    dlopen(lib, RTLD_NOW | RTLD_GLOBAL | RTLD_NODELETE);
-  }
-  return true;
-}();
 
 constexpr int kW = 160;
 constexpr int kH = 120;
