@@ -245,8 +245,16 @@ struct RenderSystem::Impl {
     gl.ClearDepthf(1.0f);
     gl.Clear(kColorBufferBit | kDepthBufferBit);
 
-    for (Camera* cam : scene.cameras) DrawCamera(*cam, sceneW, sceneH);
-    if (curved && scaled) {
+    // Under an interface layer that covers the whole screen (a loading screen, a full-screen
+    // ad) the 3D scene is not seen and not drawn.
+    const UiDrawList& uiList = engine->Singleton<UiDrawList>();
+    const bool covered = uiList.Covered();
+    if (!covered) {
+      for (Camera* cam : scene.cameras) DrawCamera(*cam, sceneW, sceneH);
+    }
+    if (covered) {
+      gl.BindFramebuffer(kFramebuffer, 0);
+    } else if (curved && scaled) {
       gl.BindFramebuffer(kFramebuffer, 0);
       gl.Viewport(0, 0, screenW, screenH);
       DrawBrightness(bright, scaled);
@@ -257,9 +265,9 @@ struct RenderSystem::Impl {
       gl.BindFramebuffer(kFramebuffer, 0);
     }
     gl.Viewport(0, 0, screenW, screenH);
-    ui.Draw(engine->Singleton<UiDrawList>(), false, glm::mat4(1.0f), 0, 0, screenW, screenH);
+    ui.Draw(uiList, false, glm::mat4(1.0f), 0, 0, screenW, screenH);
 
-    stats.cameras = static_cast<int>(scene.cameras.size());
+    stats.cameras = covered ? 0 : static_cast<int>(scene.cameras.size());
     stats.staticBatches = static_cast<int>(statics.batches().size());
     stats.staticRenderers = statics.mergedRenderers();
   }

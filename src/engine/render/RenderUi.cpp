@@ -2,8 +2,8 @@
 // draw list (vertices, indices, layers with their batches, textures and clip rectangles) and, for
 // world-space layers, the camera's matrix and viewport; writes the list's stream buffers (once a
 // frame, at the first layer drawn), the framebuffer (alpha blended, no depth writes; world
-// layers depth tested, screen layers on top in sortingOrder, stable) and the stats' draw, batch
-// and triangle counts.
+// layers depth tested, screen layers on top in sortingOrder, stable, from the last layer that
+// covers the whole screen on) and the stats' draw, batch and triangle counts.
 
 #include <algorithm>
 #include <cmath>
@@ -52,6 +52,16 @@ void UiPass::Draw(const UiDrawList& list, bool worldLayers, const glm::mat4& vie
       return a->sortingOrder < b->sortingOrder;
     });
   }
+  // Under a layer that covers the whole screen nothing shows: draw from its cover on.
+  size_t firstLayer = 0;
+  if (!worldLayers) {
+    for (size_t i = layers.size(); i-- > 0;) {
+      if (layers[i]->coverIndex >= 0) {
+        firstLayer = i;
+        break;
+      }
+    }
+  }
   if (!uploaded_) Upload(list);
   Api& gl = device_.gl;
   gl.UseProgram(device_.uiProgram);
@@ -69,11 +79,17 @@ void UiPass::Draw(const UiDrawList& list, bool worldLayers, const glm::mat4& vie
   }
   const glm::mat4 screen = glm::ortho(0.0f, static_cast<float>(vw), 0.0f, static_cast<float>(vh));
   const size_t indexCount = list.indices.size();
-  for (const UiLayer* l : layers) {
+  for (size_t li = firstLayer; li < layers.size(); ++li) {
+    const UiLayer* l = layers[li];
     const glm::mat4 mvp = worldLayers ? viewProj * l->model : screen;
     gl.UniformMatrix4fv(device_.uiMvp, 1, kFalse, glm::value_ptr(mvp));
+    const auto from = static_cast<uint32_t>(
+        li == firstLayer && !worldLayers ? std::max<int64_t>(l->coverIndex, 0) : 0);
     for (const UiBatch& b : l->batches) {
       if (b.indexCount == 0 || b.firstIndex + b.indexCount > indexCount) continue;
+      if (b.firstIndex + b.indexCount <= from) continue;
+      const uint32_t first = std::max(b.firstIndex, from);
+      const uint32_t count = b.firstIndex + b.indexCount - first;
       if (b.clip) {
         gl.Enable(kScissorTest);
         gl.Scissor(static_cast<GLint>(std::floor(b.clipRect.x)),
@@ -87,12 +103,12 @@ void UiPass::Draw(const UiDrawList& list, bool worldLayers, const glm::mat4& vie
         gl.Disable(kScissorTest);
       }
       gl.BindTexture(kTexture2D, device_.TextureFor(b.texture));
-      gl.DrawElements(kTriangles, static_cast<GLsizei>(b.indexCount), kUnsignedInt,
+      gl.DrawElements(kTriangles, static_cast<GLsizei>(count), kUnsignedInt,
                       reinterpret_cast<const void*>(  // NOLINT(performance-no-int-to-ptr)
-                          static_cast<uintptr_t>(b.firstIndex) * 4));
+                          static_cast<uintptr_t>(first) * 4));
       ++stats_.drawCalls;
       ++stats_.uiBatches;
-      stats_.triangles += static_cast<int>(b.indexCount / 3);
+      stats_.triangles += static_cast<int>(count / 3);
     }
   }
   gl.Disable(kScissorTest);

@@ -30,6 +30,10 @@ struct UiLayer {
   glm::mat4 model{1.0f};  ///< world layers: canvas units to world
   int sortingOrder = 0;
   std::vector<UiBatch> batches;
+  /// Screen layers: the first index of the last quad in this layer that is opaque, untextured
+  /// and covers the whole screen (a loading screen, a full-screen ad), or -1. What the layer
+  /// drew before it, the layers under it and the 3D scene are hidden, and are not drawn.
+  int64_t coverIndex = -1;
 };
 
 /// What the interface draws this frame: built by the UI in FramePhase::PreRender, drawn by the
@@ -38,6 +42,14 @@ struct UiDrawList {
   std::vector<UiVertex> vertices;
   std::vector<uint32_t> indices;
   std::vector<UiLayer> layers;
+
+  /// Whether a screen layer covers the whole screen, so the 3D scene is not seen.
+  bool Covered() const {
+    for (const UiLayer& l : layers) {
+      if (!l.worldSpace && l.coverIndex >= 0) return true;
+    }
+    return false;
+  }
 
   void Clear() {
     vertices.clear();

@@ -246,7 +246,7 @@ void UiLayout::Build(UiDrawList& out) {
     layer.worldSpace = f.worldSpace;
     layer.model = f.model;
     layer.sortingOrder = f.canvas->sortingOrder;
-    builder_.Begin(out, layer);
+    builder_.Begin(out, layer, f.worldSpace ? glm::vec2(0.0f) : screen_);
     GraphicContext ctx;
     ctx.pixelsPerUnit = f.scale;
     for (const UiElement& e : f.elements) {

@@ -2,10 +2,25 @@
 
 namespace engine {
 
-void UiMeshBuilder::Begin(UiDrawList& list, UiLayer& layer) {
+void UiMeshBuilder::Begin(UiDrawList& list, UiLayer& layer, glm::vec2 screen) {
   list_ = &list;
   layer_ = &layer;
   texture_ = nullptr;
+  screen_ = screen;
+}
+
+// An axis-aligned rectangle (in element space, under an element matrix that keeps axes) whose
+// bounds reach every pixel centre of the screen.
+bool UiMeshBuilder::CoversScreen(const glm::vec2 p[4]) const {
+  if (screen_.x <= 0.0f || screen_.y <= 0.0f) return false;
+  if (axisX_.y != 0.0f || axisY_.x != 0.0f) return false;
+  if (p[0].y != p[1].y || p[1].x != p[2].x || p[2].y != p[3].y || p[3].x != p[0].x) return false;
+  glm::vec2 lo = Map(p[0]), hi = lo;
+  for (int i = 1; i < 4; ++i) {
+    lo = glm::min(lo, Map(p[i]));
+    hi = glm::max(hi, Map(p[i]));
+  }
+  return lo.x <= 0.5f && lo.y <= 0.5f && hi.x >= screen_.x - 0.5f && hi.y >= screen_.y - 0.5f;
 }
 
 void UiMeshBuilder::SetTexture(const Texture* texture) {
@@ -43,6 +58,7 @@ void UiMeshBuilder::AddQuad(const glm::vec2 p[4], const glm::vec2 uv[4], const g
   idx[4] = base + 2;
   idx[5] = base + 3;
   b.indexCount += 6;
+  if (!texture_ && c.a >= 1.0f && CoversScreen(p)) layer_->coverIndex = static_cast<int64_t>(i0);
 }
 
 void UiMeshBuilder::AddRect(const glm::vec4& r, const glm::vec4& uv, const glm::vec4& color) {

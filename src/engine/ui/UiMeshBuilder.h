@@ -12,8 +12,10 @@ namespace engine {
 /// the texture changes.
 class UiMeshBuilder {
  public:
-  /// Starts a layer; its batches go to `layer`, which must stay in place until Finish.
-  void Begin(UiDrawList& list, UiLayer& layer);
+  /// Starts a layer; its batches go to `layer`, which must stay in place until Finish. `screen`
+  /// (screen layers: the screen's size in pixels) lets the builder note an opaque quad that
+  /// covers the whole screen (UiLayer::coverIndex); zero notes none.
+  void Begin(UiDrawList& list, UiLayer& layer, glm::vec2 screen = glm::vec2(0.0f));
   /// Element space to layer space: p' = x * axisX + y * axisY + origin.
   void SetElement(const glm::vec2& axisX, const glm::vec2& axisY, const glm::vec2& origin,
                   float alpha) {
@@ -32,11 +34,13 @@ class UiMeshBuilder {
  private:
   glm::vec2 Map(const glm::vec2& p) const { return axisX_ * p.x + axisY_ * p.y + origin_; }
   UiBatch& Batch();
+  bool CoversScreen(const glm::vec2 p[4]) const;
   UiDrawList* list_ = nullptr;
   UiLayer* layer_ = nullptr;
   const Texture* texture_ = nullptr;
   glm::vec2 axisX_{1, 0}, axisY_{0, 1}, origin_{0, 0};
   float alpha_ = 1.0f;
+  glm::vec2 screen_{0.0f};
 };
 
 }  // namespace engine

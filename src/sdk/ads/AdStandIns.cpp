@@ -24,7 +24,9 @@ class CardPainter {
  public:
   CardPainter(engine::Engine& engine, engine::UiDrawList& list, engine::UiLayer& layer)
       : font_(engine.Singleton<engine::UiModule>().defaultFont()) {
-    mesh_.Begin(list, layer);
+    mesh_.Begin(list, layer,
+                glm::vec2(static_cast<float>(engine.screen().width),
+                          static_cast<float>(engine.screen().height)));
   }
 
   void Fill(const glm::vec4& r, const glm::vec4& colour) {
@@ -99,7 +101,7 @@ void DrawBanner(CardPainter& paint, const glm::vec4& r) {
 }
 
 void DrawFullScreen(CardPainter& paint, const std::string& format, float width, float height) {
-  paint.Fill({0.0f, 0.0f, width, height}, {0.05f, 0.05f, 0.07f, 0.97f});
+  paint.Fill({0.0f, 0.0f, width, height}, {0.05f, 0.05f, 0.07f, 1.0f});
   const float mx = width * 0.12f;
   const float my = height * 0.12f;
   const glm::vec4 card{mx, my, width - mx, height - my};

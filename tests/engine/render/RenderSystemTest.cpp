@@ -492,6 +492,47 @@ TEST_F(RenderSystemTest, ScreenLayersDrawOnTopInSortingOrderAndClip) {
   ExpectColor(*img, 130, 60, {1, 0.5f, 0.5f}, 3.0f / 255);
 }
 
+TEST_F(RenderSystemTest, UnderALayerCoveringTheScreenNothingIsDrawnAndThePictureIsTheSame) {
+  Shape("Box", Flat({1, 0, 0, 1}), {0, 0, 5}, glm::vec3(4));
+  UiDrawList& ui = e_->Singleton<UiDrawList>();
+  const auto quad = [&](glm::vec4 rect, glm::vec4 color) {
+    const auto base = static_cast<uint32_t>(ui.vertices.size());
+    for (const glm::vec2 p : {glm::vec2(rect.x, rect.y), glm::vec2(rect.z, rect.y),
+                              glm::vec2(rect.z, rect.w), glm::vec2(rect.x, rect.w)}) {
+      ui.vertices.push_back({p, {0, 0}, color});
+    }
+    const auto first = static_cast<uint32_t>(ui.indices.size());
+    ui.indices.insert(ui.indices.end(), {base, base + 1, base + 2, base, base + 2, base + 3});
+    return first;
+  };
+  UiLayer below;  // a menu under the loading screen
+  quad({0, 0, 80, 120}, {0, 1, 0, 1});
+  below.batches.push_back({nullptr, 0, 6, false, {}});
+  UiLayer loading;
+  loading.sortingOrder = 5;
+  quad({0, 0, 40, 40}, {0, 0, 1, 1});  // drawn before the backdrop: hidden
+  const uint32_t cover = quad({0, 0, kW, kH}, {0.3f, 0.3f, 0.3f, 1});
+  quad({120, 0, 160, 120}, {1, 0, 1, 0.5f});  // a label over it, blended
+  loading.batches.push_back({nullptr, 6, 18, false, {}});
+  ui.layers = {loading, below};
+
+  const auto full = Frame();
+  const int drawsAll = renderer_->stats().drawCalls;
+  EXPECT_EQ(renderer_->stats().cameras, 1);
+  ui.layers[0].coverIndex = cover;
+  const auto covered = Frame();
+  EXPECT_EQ(renderer_->stats().cameras, 0);
+  EXPECT_EQ(renderer_->stats().drawCalls, 1);  // the cover and the label: one batch
+  EXPECT_LT(renderer_->stats().drawCalls, drawsAll);
+  EXPECT_EQ(renderer_->stats().triangles, 4);
+  for (const glm::ivec2 at :
+       {glm::ivec2(20, 20), glm::ivec2(60, 60), glm::ivec2(100, 60), glm::ivec2(140, 60)}) {
+    EXPECT_EQ(covered->GetPixel(at.x, at.y), full->GetPixel(at.x, at.y)) << at.x << "," << at.y;
+  }
+  ExpectColor(*covered, 60, 60, {0.3f, 0.3f, 0.3f});
+  ExpectColor(*covered, 140, 60, {0.65f, 0.15f, 0.65f}, 3.0f / 255);
+}
+
 TEST_F(RenderSystemTest, ScreenshotsAreWrittenAsPngFiles) {
   Shape("Box", Flat({1, 0, 0, 1}), {0, 0, 5});
   const auto img = Frame();

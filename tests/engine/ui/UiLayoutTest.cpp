@@ -127,6 +127,43 @@ TEST(UiLayoutTest, LayersFollowSortingOrder) {
   EXPECT_EQ(list.layers[1].sortingOrder, 10);
 }
 
+TEST(UiLayoutTest, OnlyAnOpaquePlainQuadOverTheWholeScreenCoversIt) {
+  struct Case {
+    const char* name;
+    glm::vec4 color;
+    bool textured;
+    bool full;
+    bool covers;
+  };
+  const Case cases[] = {
+      {"an opaque backdrop over the whole screen", {0.1f, 0.1f, 0.1f, 1}, false, true, true},
+      {"a fade that lets the scene through", {0, 0, 0, 0.97f}, false, true, false},
+      {"a textured backdrop (its texels may be clear)", {1, 1, 1, 1}, true, true, false},
+      {"an opaque panel short of the edges", {0, 0, 0, 1}, false, false, false},
+  };
+  for (const Case& c : cases) {
+    uitest::UiWorld w;
+    auto* canvas = w.Canvas("Canvas");
+    w.ImageRect("Button", canvas, {0, 0}, {10, 10});
+    auto* back = c.full ? w.FullRect("Back", canvas) : w.Rect("Back", canvas, {0, 0}, {1270, 710});
+    auto* image = back->AddComponent<Image>();
+    image->color = c.color;
+    if (c.textured) {
+      auto tex = std::make_shared<engine::Texture>(4, 4);
+      auto sprite = std::make_shared<engine::Sprite>();
+      sprite->texture = tex;
+      image->sprite = engine::Asset<engine::Sprite>{"Back", sprite};
+    }
+    w.ImageRect("Label", canvas, {0, 0}, {10, 10});
+    engine::UiDrawList list;
+    w.ui->LayoutAndBuild(list);
+    ASSERT_EQ(list.layers.size(), 1u) << c.name;
+    EXPECT_EQ(list.Covered(), c.covers) << c.name;
+    // The button drawn before it is hidden; the label after it is not.
+    EXPECT_EQ(list.layers[0].coverIndex, c.covers ? 6 : -1) << c.name;
+  }
+}
+
 TEST(UiLayoutTest, FilledImagesDrawTheirFillAmount) {
   uitest::UiWorld w;
   auto* canvas = w.Canvas("Canvas");
