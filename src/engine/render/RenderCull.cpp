@@ -11,6 +11,7 @@
 #include <cmath>
 
 #include "engine/core/Transform.h"
+#include "engine/render/Light.h"
 #include "engine/render/MeshRenderer.h"
 #include "engine/render/RenderInternal.h"
 #include "engine/render/SkinnedMeshRenderer.h"
@@ -83,17 +84,21 @@ class Cull {
 
   /// Adds a static batch to the opaque pass when in sight. Only its clusters in sight are
   /// drawn: a batch seen through a door need not rasterise the walls hidden behind the near
-  /// room.
-  void AddBatch(StaticBatch& batch) {
+  /// room. With `spots` (the frame's spot lights, when cones are taken per pixel), the clusters
+  /// a cone's edge may cross draw apart from the rest, which per-vertex light draws exactly:
+  /// a wall the torch misses or the floor inside its full beam need not pay for the cone at
+  /// every pixel.
+  void AddBatch(StaticBatch& batch, const std::vector<const Light*>& spots) {
     const Frustum& frustum = view_.frustum;
     if (batch.indexCount == 0 || !frustum.Sees(batch.bounds)) return;
     if (occlusion_.Hides(batch.bounds)) {
       ++stats_.occluded;
       return;
     }
-    batch.visible.clear();
-    Bounds seen{};
-    bool all = true, any = false, hidden = false;
+    for (auto& v : batch.visible) v.clear();
+    Bounds seen[2]{};
+    bool any[2] = {false, false};
+    bool all = true, hidden = false;
     for (const Cluster& c : batch.clusters) {
       const bool outside = !frustum.Sees(c.bounds);
       if (outside || occlusion_.Hides(c.bounds)) {
@@ -101,55 +106,75 @@ class Cull {
         hidden = hidden || !outside;
         continue;
       }
-      seen = any ? Bounds{glm::min(seen.min, c.bounds.min), glm::max(seen.max, c.bounds.max)}
-                 : c.bounds;
-      any = true;
-      batch.visible.insert(batch.visible.end(), batch.indices.begin() + c.first,
-                           batch.indices.begin() + c.first + c.count);
+      const int part = spots.empty() || CrossedByACone(spots, c.bounds, batch.bounds) ? 0 : 1;
+      seen[part] = any[part] ? Bounds{glm::min(seen[part].min, c.bounds.min),
+                                      glm::max(seen[part].max, c.bounds.max)}
+                             : c.bounds;
+      any[part] = true;
+      batch.visible[part].insert(batch.visible[part].end(), batch.indices.begin() + c.first,
+                                 batch.indices.begin() + c.first + c.count);
     }
-    if (!any) {
+    if (!any[0] && !any[1]) {
       if (hidden) ++stats_.occluded;
       return;
     }
-    GLuint elements = batch.gpu.gl.indexBuffer;
-    GLsizei count = batch.indexCount;
-    if (!all) {
-      elements = UploadVisible(batch);
-      count = static_cast<GLsizei>(batch.visible.size());
-    } else {
-      seen = batch.bounds;
+    for (int part = 0; part < 2; ++part) {
+      if (!any[part]) continue;
+      GLuint elements = batch.gpu.gl.indexBuffer;
+      GLsizei count = batch.indexCount;
+      Bounds bounds = batch.bounds;
+      if (!all || any[1 - part]) {
+        elements = UploadVisible(batch, part);
+        count = static_cast<GLsizei>(batch.visible[part].size());
+        bounds = seen[part];
+      }
+      const glm::vec3& eye = view_.eye;
+      DrawItem d{batch.material.get(),
+                 batch.gpu.gl.vertexArray,
+                 count,
+                 glm::mat4(1.0f),
+                 bounds,
+                 0,
+                 glm::length(glm::clamp(eye, bounds.min, bounds.max) - eye),
+                 false,
+                 false,
+                 elements};
+      d.bigFaces = part == 0;
+      if (any[1 - part]) {
+        d.ownLightBounds = true;
+        d.lightBounds =
+            all ? batch.bounds
+                : Bounds{glm::min(seen[0].min, seen[1].min), glm::max(seen[0].max, seen[1].max)};
+      }
+      out_.opaque.push_back(d);
     }
-    const glm::vec3& eye = view_.eye;
-    DrawItem d{batch.material.get(),
-               batch.gpu.gl.vertexArray,
-               count,
-               glm::mat4(1.0f),
-               seen,
-               0,
-               glm::length(glm::clamp(eye, seen.min, seen.max) - eye),
-               false,
-               false,
-               elements};
-    d.bigFaces = true;
-    out_.opaque.push_back(d);
   }
 
  private:
-  /// The batch's index buffer of its clusters in sight this frame.
-  GLuint UploadVisible(StaticBatch& batch) {
+  static bool CrossedByACone(const std::vector<const Light*>& spots, const Bounds& part,
+                             const Bounds& whole) {
+    for (const Light* l : spots) {
+      if (ConeEdgeMayCross(*l, part, whole)) return true;
+    }
+    return false;
+  }
+
+  /// The batch's index buffer of its clusters in sight this frame, of one part.
+  GLuint UploadVisible(StaticBatch& batch, int part) {
     Api& gl = device_.gl;
-    if (!batch.visibleIndices) gl.GenBuffers(1, &batch.visibleIndices);
+    GLuint& buffer = batch.visibleIndices[part];
+    const std::vector<uint32_t>& visible = batch.visible[part];
+    if (!buffer) gl.GenBuffers(1, &buffer);
     // Filled as index data through the batch's own vertex array: WebGL fixes a buffer's kind
     // at its first binding, so index data never passes through the vertex-data target. The
     // draw binds the index buffer it uses anyway; a fresh store each frame never waits on the
     // last frame's draws.
     gl.BindVertexArray(batch.gpu.gl.vertexArray);
-    gl.BindBuffer(kElementArrayBuffer, batch.visibleIndices);
-    gl.BufferData(kElementArrayBuffer,
-                  static_cast<GLsizeiptr>(batch.visible.size() * sizeof(uint32_t)),
-                  batch.visible.data(), kStreamDraw);
+    gl.BindBuffer(kElementArrayBuffer, buffer);
+    gl.BufferData(kElementArrayBuffer, static_cast<GLsizeiptr>(visible.size() * sizeof(uint32_t)),
+                  visible.data(), kStreamDraw);
     gl.BindVertexArray(0);
-    return batch.visibleIndices;
+    return buffer;
   }
 
   const CameraView& view_;
@@ -175,7 +200,13 @@ void CollectItems(const CameraView& view, const CullInput& in, Device& device, R
   out.opaque.clear();
   out.transparent.clear();
   Cull cull(view, in.occlusion, device, stats, out);
-  for (const auto& batch : in.batches) cull.AddBatch(*batch);
+  std::vector<const Light*> spots;
+  if (in.pixelCones) {
+    for (const Light* l : in.scene.lights) {
+      if (l->type == LightType::Spot) spots.push_back(l);
+    }
+  }
+  for (const auto& batch : in.batches) cull.AddBatch(*batch, spots);
   for (MeshRenderer* mr : in.scene.meshes) cull.AddRenderer(*mr);
   if (in.batches.empty()) {
     for (MeshRenderer* mr : in.scene.statics) cull.AddRenderer(*mr);

@@ -150,7 +150,10 @@ void ScenePass::Submit(const DrawItem& d, const std::vector<Light*>& lights) {
   Api& gl = device_.gl;
   const Material& m = *d.material;
   const bool textured = m.mainTexture.get() != nullptr;
-  if (m.lit) ChooseLights(d.bounds, lights, d.bigFaces ? pixelLights : 0, lights_);
+  if (m.lit) {
+    ChooseLights(d.ownLightBounds ? d.lightBounds : d.bounds, lights, d.bigFaces ? pixelLights : 0,
+                 lights_);
+  }
   const bool perPixel = m.lit && lights_.pixel > 0;
   const Device::Program& program = device_.scene[(textured ? 1 : 0) + (perPixel ? 2 : 0)];
   if (&program != current_) {
@@ -225,7 +228,30 @@ bool InsideInnerCone(const glm::vec3& pos, const glm::vec3& dir, float cosHalf,
   return cosInner * across - sinInner * along <= -radius;
 }
 
+/// ConeEdgeMayCross for a spot at `at` shining along `along`, `cosHalf` the cosine of its half
+/// angle, reaching `range`.
+bool EdgeMayCross(const glm::vec3& at, const glm::vec3& along, float cosHalf, float range,
+                  const Bounds& part, const Bounds& whole) {
+  if (glm::length(whole.center() - at) - glm::length(whole.size()) * 0.5f >= kPixelConeReach) {
+    return false;
+  }
+  const glm::vec3 centre = part.center();
+  const float radius = glm::length(part.size()) * 0.5f;
+  return ConeReaches(at, along, cosHalf, range, centre, radius) &&
+         !InsideInnerCone(at, along, cosHalf, centre, radius);
+}
+
+float CosHalfAngle(const Light& l) {
+  return std::cos(glm::radians(glm::clamp(l.spotAngle, 1.0f, 179.0f) * 0.5f));
+}
+
 }  // namespace
+
+bool ConeEdgeMayCross(const Light& l, const Bounds& part, const Bounds& whole) {
+  return l.type == LightType::Spot &&
+         EdgeMayCross(l.transform().position(), l.transform().forward(), CosHalfAngle(l),
+                      std::max(l.range, 1e-3f), part, whole);
+}
 
 void ScenePass::ChooseLights(const Bounds& b, const std::vector<Light*>& lights, int perPixel,
                              DrawLights& out) {
@@ -259,8 +285,7 @@ void ScenePass::ChooseLights(const Bounds& b, const std::vector<Light*>& lights,
     const Light* l = near[i].light;
     const bool spot = l->type == LightType::Spot;
     pos[n] = glm::vec4(l->transform().position(), spot ? 2.0f : 1.0f);
-    dir[n] = glm::vec4(l->transform().forward(),
-                       std::cos(glm::radians(glm::clamp(l->spotAngle, 1.0f, 179.0f) * 0.5f)));
+    dir[n] = glm::vec4(l->transform().forward(), CosHalfAngle(*l));
     col[n] = glm::vec4(ToLinear(glm::vec3(l->color)) * l->intensity, std::max(l->range, 1e-3f));
   }
   out.count = n;
@@ -271,10 +296,8 @@ void ScenePass::ChooseLights(const Bounds& b, const std::vector<Light*>& lights,
   for (int i = 0; i < n && pixel < perPixel; ++i) {
     // Only where the cone's soft edge may cross the draw: a draw it misses gets nothing from
     // it, one wholly inside its full beam gets it evenly, per vertex.
-    const glm::vec3 at(pos[i]), along(dir[i]);
-    const bool take = pos[i].w == 2.0f && glm::length(centre - at) - radius < kPixelConeReach &&
-                      ConeReaches(at, along, dir[i].w, col[i].w, centre, radius) &&
-                      !InsideInnerCone(at, along, dir[i].w, centre, radius);
+    const bool take = pos[i].w == 2.0f &&
+                      EdgeMayCross(glm::vec3(pos[i]), glm::vec3(dir[i]), dir[i].w, col[i].w, b, b);
     if (!take) continue;
     std::rotate(pos + pixel, pos + i, pos + i + 1);
     std::rotate(dir + pixel, dir + i, dir + i + 1);

@@ -97,6 +97,10 @@ struct DrawItem {
   gl::GLuint elements = 0;  // the index buffer to draw from, when not the vertex array's own
   const BonePalette* palette = nullptr;  // a merged character: vertices follow these bones
   bool bigFaces = false;  // merged static geometry: its nearest lights may be lit per pixel
+  // A batch drawn in two parts (see CullInput::pixelCones) chooses its lights for its whole
+  // part in sight, as it would drawn in one, so both parts take the same lights.
+  bool ownLightBounds = false;
+  Bounds lightBounds{};
 };
 
 /// A camera's view this frame: its matrices and its viewport in pixels.
@@ -312,8 +316,10 @@ struct StaticBatch {
   Bounds bounds;
   std::vector<uint32_t> indices;  // kept to draw only the clusters in sight
   std::vector<Cluster> clusters;
-  gl::GLuint visibleIndices = 0;  // this frame's clusters in sight, when not all of them are
-  std::vector<uint32_t> visible;
+  // This frame's clusters in sight, when not all of them are: [0] those a spot's cone edge may
+  // cross (lit per pixel), [1] the rest (lit per vertex, exact there).
+  gl::GLuint visibleIndices[2] = {0, 0};
+  std::vector<uint32_t> visible[2];
 };
 
 /// Static geometry merged per material and cell.
@@ -363,7 +369,16 @@ struct CullInput {
   const FrameScene& scene;
   std::vector<std::unique_ptr<StaticBatch>>& batches;
   const std::vector<Character*>& characters;
+  /// Whether cones are taken per pixel on merged static geometry: a batch's clusters in sight
+  /// are then drawn in two parts, those a spot's cone edge may cross and the rest.
+  bool pixelCones = false;
 };
+
+/// True when the cone of spot light `l` may have its soft edge on something inside `part` of a
+/// draw whose whole is `whole`, near enough to the light to be drawn per pixel: false where the
+/// cone misses the part, where the part lies wholly inside the full inner beam, or where the
+/// whole is far from the light. The same test picks a draw's cones taken per pixel.
+bool ConeEdgeMayCross(const Light& l, const Bounds& part, const Bounds& whole);
 
 /// Fills `out` with what `view` sees of the frame's scene and is not certainly occluded.
 void CollectItems(const CameraView& view, const CullInput& in, Device& device, RenderStats& stats,

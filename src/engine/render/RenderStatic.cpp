@@ -235,10 +235,10 @@ void AddShare(Merging& m, const MeshRenderer* mr, const Asset<Material>& mat,
 }  // namespace
 
 void StaticBatches::Free(StaticBatch& b) {
-  if (b.gpu.gl.owner == device_.id && b.visibleIndices) {
-    device_.gl.DeleteBuffers(1, &b.visibleIndices);
+  for (gl::GLuint& buffer : b.visibleIndices) {
+    if (b.gpu.gl.owner == device_.id && buffer) device_.gl.DeleteBuffers(1, &buffer);
+    buffer = 0;
   }
-  b.visibleIndices = 0;
   device_.Free(b.gpu.gl);
 }
 

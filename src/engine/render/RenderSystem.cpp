@@ -99,8 +99,10 @@ struct RenderSystem::Impl {
   void DrawCamera(Camera& cam, int screenW, int screenH) {
     const render::CameraView view = pass.Begin(cam, screenW, screenH);
     occluders.Fill(occlusionOn, view);
-    render::CollectItems(view, {occluders.buffer(), scene, statics.batches(), characters.drawn()},
-                         device, stats, items);
+    render::CollectItems(
+        view,
+        {occluders.buffer(), scene, statics.batches(), characters.drawn(), pass.pixelLights > 0},
+        device, stats, items);
     pass.Draw(cam, view, items, scene);
     ui.Draw(engine->Singleton<UiDrawList>(), true, view.viewProj, view.x, view.y, view.w, view.h);
   }

@@ -162,5 +162,55 @@ TEST_F(RenderComfortTest, ATorchOnABigStaticFloorDrawsARoundPoolWhenItsConeIsPer
   EXPECT_GT(vertex.hi - vertex.lo, 3.0f * (pixel.hi - pixel.lo)) << "a diamond per vertex";
 }
 
+TEST_F(RenderComfortTest,
+       WhatTheConesEdgeMissesInAMergedBatchIsDrawnPerVertexApartWithTheSamePixels) {
+  // One merged batch: a floor the torch's pool edge crosses, and a box beside it that the cone
+  // misses and a box inside its full beam. Only the floor needs the cone per pixel; the other
+  // two are drawn apart, per vertex, which is exact for them.
+  camera_->transform().SetPosition({0, 3, 0});
+  camera_->transform().SetEulerAngles({90, 0, 0});
+  e_->CreateObject("Settings")->AddComponent<RenderSettings>()->ambientLight = {0.2f, 0.2f, 0.2f,
+                                                                                1};
+  auto grey = std::make_shared<Material>("Grey", glm::vec4(0.8f, 0.8f, 0.8f, 1), true);
+  Shape("Plane", grey, {0.3f, 0, 0.2f}, glm::vec3(0.5f))->gameObject().SetStatic(true);
+  Shape("Box", grey, {1.5f, 0.3f, 0}, glm::vec3(0.4f))->gameObject().SetStatic(true);
+  Shape("Box", grey, {0, 0.3f, 0}, glm::vec3(0.2f))->gameObject().SetStatic(true);
+  GameObject* torch = e_->CreateObject("Torch");
+  torch->transform().SetPosition({0, 3, 0});
+  torch->transform().SetEulerAngles({90, 0, 0});
+  auto* light = torch->AddComponent<Light>();
+  light->type = LightType::Spot;
+  light->spotAngle = 40.0f;
+  light->range = 12.0f;
+  light->intensity = 1.5f;
+  GameObject* lamp = e_->CreateObject("Lamp");  // lights the box beside the pool
+  lamp->transform().SetPosition({1.5f, 1.5f, 0});
+  lamp->AddComponent<Light>()->range = 4.0f;
+
+  renderer_->pixelLights = 0;
+  const auto vertex = Frame();
+  EXPECT_EQ(renderer_->stats().drawCalls, 1);
+  renderer_->pixelLights = 1;
+  const auto pixel = Frame();
+  EXPECT_EQ(renderer_->stats().drawCalls, 2) << "the floor apart from the two boxes";
+  int boxPixels = 0, floorDiffers = 0;
+  for (int y = 0; y < kH; ++y) {
+    for (int x = 0; x < kW; ++x) {
+      const glm::vec3 world = camera_->ScreenToWorldPoint({x + 0.5f, y + 0.5f, 2.45f});
+      const bool sideBox = std::abs(world.x - 1.5f) < 0.15f && std::abs(world.z) < 0.15f;
+      const bool beamBox = std::abs(world.x) < 0.05f && std::abs(world.z) < 0.05f;
+      const glm::vec4 a = vertex->GetPixel(x, y), b = pixel->GetPixel(x, y);
+      if (sideBox || beamBox) {
+        ++boxPixels;
+        EXPECT_NEAR(a.r, b.r, 1.5f / 255) << "a box at " << x << "," << y;
+      } else if (std::abs(a.r - b.r) > 3.0f / 255) {
+        ++floorDiffers;
+      }
+    }
+  }
+  EXPECT_GT(boxPixels, 20);
+  EXPECT_GT(floorDiffers, 20) << "the floor's pool is round per pixel, not a diamond";
+}
+
 }  // namespace
 }  // namespace engine
