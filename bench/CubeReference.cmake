@@ -1,0 +1,5 @@
+# greasepaint_cube_reference (bench/CubeReference.cpp): the fixed SDL2 + OpenGL load that
+# bench/perf-table.py measures beside the game. One file on SDL2 alone, so it is built with every
+# desktop build; included from the top-level CMakeLists.txt.
+add_executable(greasepaint_cube_reference ${CMAKE_CURRENT_LIST_DIR}/CubeReference.cpp)
+target_link_libraries(greasepaint_cube_reference PRIVATE SDL2::SDL2)
