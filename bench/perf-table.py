@@ -1,0 +1,445 @@
+#!/usr/bin/env python3
+"""The game's performance table, every figure taken beside a fixed reference in the same minutes.
+
+    bench/perf-table.py [BUILD]            # the whole table: 3 runs of each figure (~35 min)
+    bench/perf-table.py [BUILD] --quick    # 1 short run of each (a few minutes)
+    bench/perf-table.py build/release --runs 5 --levels 1 5 8 --fps-seconds 60
+
+BUILD (default build/release) holds `greasepaint` and `greasepaint_cube_reference`, a Release
+build. Everything runs in 1280x720 Xvfb windows on Mesa's software rasteriser with two threads
+(LP_NUM_THREADS=2 unless set); the table starts one Xvfb for itself, and bench/level-fps.sh starts
+its own for each level. The figures and what is set beside each:
+
+  fps        each level's worst second with the bot playing (bench/level-fps.sh), each run
+             between two runs of the cube reference (2,000 lit cubes, a draw call each)
+  first ms   the slowest frame of each level's first second after its load (the same runs:
+             level-fps.sh's `first ms`), beside the cube reference's slowest frame
+  start      start to an interactive title frame (bench/start-time.py), each run beside the
+             blank SDL2 + GL program's start (`--blank`: one cleared frame) timed the same way
+  cold       a house level launched to its first frame with a fresh data folder (no navigation
+             cache, no preferences) minus the same launch with the folder it left (start-time.py
+             --warm), beside the difference between two starts of the blank program
+  memory     the peak resident memory of a windowed run of the whole game with the bot
+             (bench/level-memory.py), and how far its gameplay scenes' figures spread, beside
+             the blank program's peak
+  headless   a headless bot play of level 8 to its end, simulated seconds per wall second (from
+             starting the process, and from its first frame on)
+
+Every figure is given as min / median / max over its runs with the 1-minute load average seen
+while it was taken (min-max). `--self-check` tests the parsing on fixed texts.
+"""
+
+import argparse
+import json
+import os
+import re
+import shutil
+import statistics
+import subprocess
+import sys
+import tempfile
+import time
+
+HERE = os.path.dirname(os.path.abspath(__file__))
+ROOT = os.path.dirname(HERE)
+HOUSE_LEVELS = (5, 6, 7, 8)
+XVFB = ["xvfb-run", "-a", "-s", "-screen 0 1280x720x24"]
+
+
+# --- parsing: each returns plain numbers, or None for output that holds no figure ---------------
+
+def parse_reference(text):
+    """The cube reference's line as a dict of its key=value words (numbers as floats)."""
+    for line in text.splitlines():
+        if line.startswith("greasepaint_cube_reference "):
+            out = {}
+            for key, value in re.findall(r'(\w+)=("[^"]*"|\S+)', line):
+                value = value.strip('"')
+                try:
+                    out[key] = float(value)
+                except ValueError:
+                    out[key] = value
+            return out
+    return None
+
+
+def parse_level_fps(text, level):
+    """bench/level-fps.sh's row for `level`: worst, median, triangles, draws, first ms, load."""
+    for line in text.splitlines():
+        words = line.split()
+        if len(words) == 7 and words[0] == str(level):
+            try:
+                worst, median, tris, draws, first, load = map(float, words[1:])
+            except ValueError:
+                return None
+            return {"worst": worst, "median": median, "triangles": tris, "draws": draws,
+                    "first_ms": first, "load": load}
+    return None
+
+
+def parse_start_runs(text):
+    """The per-run milliseconds bench/start-time.py prints ("run 2: 281 ms"), in order."""
+    return [float(m) for m in re.findall(r"^run \d+: (\d+(?:\.\d+)?) ms$", text, re.M)]
+
+
+def parse_memory(text):
+    """bench/level-memory.py's table: the run's peak and the gameplay scenes' own figures."""
+    peak = re.search(r"^peak of the run: ([\d.]+) MB$", text, re.M)
+    if not peak:
+        return None
+    levels = []
+    for line in text.splitlines():
+        words = line.split()
+        # from s, scene, level, most RSS MB, peak by its end MB
+        if len(words) == 5 and words[1] == "2_Gameplay":
+            try:
+                levels.append((int(words[2]), float(words[3])))
+            except ValueError:
+                continue
+    most = [mb for _, mb in levels]
+    return {"peak": float(peak.group(1)), "levels": levels,
+            "spread": (max(most) - min(most)) if most else None}
+
+
+def parse_headless_trace(lines, level):
+    """The simulated seconds a headless run covered (its last line's `rt`) if the bot won
+    `level` in it, else None: a run that did not end the level is no figure."""
+    won, last_rt = False, None
+    for line in lines:
+        if not line.endswith("\n"):
+            break  # a line cut off by the run's end
+        ev = json.loads(line)
+        last_rt = ev.get("rt", last_rt)
+        if (ev.get("ev") == "analytics" and ev.get("kind") == "progression"
+                and ev.get("status") == "complete" and ev.get("score") == level):
+            won = True
+    return last_rt if won else None
+
+
+def spread(values):
+    """min / median / max of the figures, or None without any."""
+    values = [v for v in values if v is not None]
+    if not values:
+        return None
+    return min(values), statistics.median(values), max(values)
+
+
+def describe(values, unit, digits=1):
+    s = spread(values)
+    if s is None:
+        return "no figure"
+    return " / ".join(f"{v:.{digits}f}" for v in s) + f" {unit}"
+
+
+# --- measuring ----------------------------------------------------------------------------------
+
+def load_now():
+    with open("/proc/loadavg") as f:
+        return float(f.read().split()[0])
+
+
+class Figure:
+    """One row of the table: the game's samples, the reference's, and the load seen meanwhile."""
+
+    def __init__(self, name, goal, unit, ref_name, ref_unit, digits=1):
+        self.name, self.goal, self.unit = name, goal, unit
+        self.ref_name, self.ref_unit, self.digits = ref_name, ref_unit, digits
+        self.game, self.ref, self.loads, self.notes = [], [], [], []
+
+    def load(self):
+        self.loads.append(load_now())
+
+    def row(self):
+        load = (f"{min(self.loads):.1f}-{max(self.loads):.1f}" if self.loads else "-")
+        ref = (f"{self.ref_name} {describe(self.ref, self.ref_unit, self.digits)}"
+               if self.ref_name else "-")
+        return (self.name, self.goal, describe(self.game, self.unit, self.digits), ref, load)
+
+
+def run(cmd, env=None, timeout=1800):
+    """(seconds from start to exit, exit code, stdout, stderr)."""
+    t0 = time.perf_counter()
+    done = subprocess.run(cmd, stdout=subprocess.PIPE, stderr=subprocess.PIPE, text=True,
+                          env=env, timeout=timeout)
+    return time.perf_counter() - t0, done.returncode, done.stdout, done.stderr
+
+
+class Table:
+    def __init__(self, a):
+        self.a = a
+        self.game = os.path.join(a.build, "greasepaint")
+        self.cube = os.path.join(a.build, "greasepaint_cube_reference")
+        self.tmp = tempfile.mkdtemp(prefix="greasepaint-perf-")
+        self.figures = []
+
+    def warn(self, what):
+        print(f"perf-table: {what}", file=sys.stderr, flush=True)
+
+    def cubes(self, seconds):
+        _, code, out, err = run([self.cube, "--seconds", str(seconds)])
+        r = parse_reference(out)
+        if code != 0 or not r:
+            self.warn(f"the cube reference failed ({code}): {err.strip()}")
+        return r
+
+    def blank(self):
+        """The blank program's (wall seconds from start to exit, its own line)."""
+        wall, code, out, err = run([self.cube, "--blank"])
+        r = parse_reference(out)
+        if code != 0 or not r:
+            self.warn(f"the blank reference failed ({code}): {err.strip()}")
+            return None, None
+        return wall, r
+
+    def fps(self):
+        fps = [Figure(f"fps, worst second, level {lv}", ">= 60", "fps", "cubes", "fps")
+               for lv in self.a.levels]
+        first = [Figure(f"slowest frame, first second, level {lv}", "<= 33 ms", "ms",
+                        "cubes' slowest", "ms") for lv in self.a.levels]
+        env = dict(os.environ, LEVEL_FPS_SECONDS=str(self.a.fps_seconds))
+        for r in range(self.a.runs):
+            for i, level in enumerate(self.a.levels):
+                fps[i].load()
+                before = self.cubes(self.a.cube_seconds)
+                _, code, out, err = run([os.path.join(HERE, "level-fps.sh"), self.a.build,
+                                         str(level)], env=env)
+                row = parse_level_fps(out, level)
+                after = self.cubes(self.a.cube_seconds)
+                fps[i].load()
+                if not row:
+                    self.warn(f"level-fps.sh gave no row for level {level} ({code}): {out}{err}")
+                    continue
+                fps[i].game.append(row["worst"])
+                first[i].game.append(row["first_ms"])
+                first[i].loads = fps[i].loads
+                for ref in (before, after):
+                    if ref:
+                        fps[i].ref.append(ref["fps_min"])
+                        first[i].ref.append(ref["frame_ms_max"])
+                print(f"  run {r + 1} level {level}: worst {row['worst']:.1f} fps, first second's "
+                      f"slowest {row['first_ms']:.1f} ms", flush=True)
+        self.figures += fps + first
+
+    def start(self):
+        f = Figure("start to the title's first frame", "<= 250 ms", "ms", "blank", "ms", 0)
+        blank_own = Figure("  (blank, from its main() to the frame)", "", "ms", "", "", 0)
+        for _ in range(self.a.runs * self.a.start_samples):
+            f.load()
+            wall, own = self.blank()
+            if wall is not None:
+                f.ref.append(wall * 1000)
+                blank_own.game.append(own["first_frame_ms"])
+            _, code, out, err = run([sys.executable, os.path.join(HERE, "start-time.py"),
+                                     self.game, "-n", "1"])
+            ms = parse_start_runs(out)
+            if code != 0 or not ms:
+                self.warn(f"start-time.py failed ({code}): {err.strip()}")
+                continue
+            f.game.extend(ms)
+        f.load()
+        blank_own.loads = f.loads
+        self.figures += [f, blank_own]
+
+    def cold(self):
+        f = Figure("house level, fresh data folder minus used", "<= +10 ms", "ms",
+                   "blank start to start", "ms", 0)
+        warm = Figure("  (the used folder's start to the first frame)", "", "ms", "", "", 0)
+        levels = [lv for lv in self.a.house_levels]
+        for _ in range(self.a.runs):
+            for level in levels:
+                f.load()
+                walls = [self.blank()[0] for _ in range(2)]
+                if None not in walls:
+                    f.ref.append(abs(walls[0] - walls[1]) * 1000)
+                _, code, out, err = run([sys.executable, os.path.join(HERE, "start-time.py"),
+                                         self.game, "-n", "2", "--warm", "--", "--scene",
+                                         "2_Gameplay", "--pref", f"levelConditions={level}",
+                                         "--pref", f"Level={level}"])
+                ms = parse_start_runs(out)
+                if code != 0 or len(ms) != 2:
+                    self.warn(f"start-time.py (level {level}) failed ({code}): {err.strip()}")
+                    continue
+                f.game.append(ms[0] - ms[1])
+                warm.game.append(ms[1])
+        f.load()
+        f.name += f" (levels {', '.join(map(str, levels))})"
+        warm.loads = f.loads
+        self.figures += [f, warm]
+
+    def memory(self):
+        f = Figure("peak memory, whole game", "<= 140 MB", "MB", "blank", "MB")
+        flat = Figure("  gameplay scenes' most RSS, max - min", "flat", "MB", "", "")
+        for r in range(self.a.runs):
+            f.load()
+            _, own = self.blank()
+            if own:
+                f.ref.append(own["peak_rss_mb"])
+            cmd = [sys.executable, os.path.join(HERE, "level-memory.py"), self.game]
+            if self.a.memory_seconds:
+                cmd += ["--seconds", str(self.a.memory_seconds)]
+            _, code, out, err = run(cmd, timeout=3600)
+            m = parse_memory(out)
+            f.load()
+            if code != 0 or not m:
+                self.warn(f"level-memory.py failed ({code}): {err.strip()}")
+                continue
+            f.game.append(m["peak"])
+            flat.game.append(m["spread"])
+            levels = ", ".join(f"{lv}: {mb:.0f}" for lv, mb in m["levels"])
+            print(f"  run {r + 1}: peak {m['peak']:.1f} MB; most RSS by level {levels}", flush=True)
+        flat.loads = f.loads
+        if self.a.memory_seconds:
+            f.name += f" (first {self.a.memory_seconds} s)"
+        self.figures += [f, flat]
+
+    def headless(self):
+        f = Figure("headless level 8, x real time", ">= 250x", "x", "", "")
+        play = Figure("  from its first frame on", "", "x", "", "")
+        level = 8
+        args = ["--headless", "--seed", "3", "--scene", "2_Gameplay", "--pref",
+                f"levelConditions={level}", "--pref", f"Level={level}"]
+        for i in range(self.a.runs * self.a.start_samples):
+            f.load()
+            data = os.path.join(self.tmp, f"headless{i}")
+            up, code, _, err = run([self.game] + args + ["--frames", "1", "--data-dir",
+                                                         data + "-up"])
+            trace = os.path.join(data, "trace.jsonl")
+            wall, code2, _, err2 = run([self.game] + args + ["--autoplay", "--data-dir", data,
+                                                             "--trace", trace])
+            if code != 0 or code2 != 0:
+                self.warn(f"the headless run failed ({code}, {code2}): {err.strip()} {err2.strip()}")
+                continue
+            with open(trace) as t:
+                simulated = parse_headless_trace(t.readlines(), level)
+            if simulated is None:
+                self.warn("the headless run ended without the bot winning level 8")
+                continue
+            f.game.append(simulated / wall)
+            if wall > up:
+                play.game.append(simulated / (wall - up))
+        f.load()
+        play.loads = f.loads
+        self.figures += [f, play]
+
+    def print(self, seconds):
+        rows = [("figure", "goal", "game min / median / max", "reference min / median / max",
+                 "load")] + [fig.row() for fig in self.figures]
+        widths = [max(len(r[i]) for r in rows) for i in range(5)]
+        print()
+        print(f"{self.a.runs} run(s) each; LP_NUM_THREADS={os.environ['LP_NUM_THREADS']}, "
+              f"{self.a.fps_seconds} s a level, cube reference {self.a.cube_seconds} s "
+              f"before and after each level; {seconds / 60:.1f} min in all")
+        for i, r in enumerate(rows):
+            print("  ".join(c.ljust(w) for c, w in zip(r, widths)).rstrip())
+            if i == 0:
+                print("  ".join("-" * w for w in widths))
+
+
+def self_check():
+    """Fails (exit 1) when the parsing reads a known text wrongly."""
+    faults = []
+
+    def expect(what, got, want):
+        if got != want:
+            faults.append(f"{what}: got {got!r}, want {want!r}")
+
+    ref = parse_reference("noise\ngreasepaint_cube_reference mode=cubes fps_min=71.5 "
+                          'renderer="llvmpipe (LLVM 15.0.6, 256 bits)" frame_ms_max=20\n')
+    expect("reference fps", ref and ref["fps_min"], 71.5)
+    expect("reference renderer", ref and ref["renderer"], "llvmpipe (LLVM 15.0.6, 256 bits)")
+    expect("reference slowest", ref and ref["frame_ms_max"], 20.0)
+    expect("no reference line", parse_reference("greasepaint_cube_reference: error: x\n"), None)
+
+    fps = ("level     worst   median  triangles   draws  first ms  load\n"
+           "5          66.8     75.7       6756      57      40.3  7.25\n")
+    row = parse_level_fps(fps, 5)
+    expect("level-fps worst", row and row["worst"], 66.8)
+    expect("level-fps first", row and row["first_ms"], 40.3)
+    expect("level-fps other level", parse_level_fps(fps, 6), None)
+    expect("level-fps no stats", parse_level_fps("5      no stats lines (did the window open?)\n",
+                                                 5), None)
+    expect("level-fps header", parse_level_fps(fps.replace("5   ", "level "), 5), None)
+
+    expect("start runs", parse_start_runs("run 1: 281 ms\nrun 2: 270 ms\nstart to first title "
+                                          "frame, 2 runs: min 270 ms\n"), [281.0, 270.0])
+
+    mem = ("from s  scene              level  most RSS MB  peak by its end MB\n"
+           "    0.0  0_MainMenu             0        120.0               121.0\n"
+           "   12.3  2_Gameplay             1        130.5               131.0\n"
+           "   57.1  2_Gameplay             2        133.0               134.0\n"
+           "   96.4  2_Gameplay             3        128.0               134.0\n"
+           "peak of the run: 134.2 MB\n")
+    m = parse_memory(mem)
+    expect("memory peak", m and m["peak"], 134.2)
+    expect("memory levels", m and m["levels"], [(1, 130.5), (2, 133.0), (3, 128.0)])
+    expect("memory spread", m and m["spread"], 5.0)
+    expect("memory failed run", parse_memory("the run ended with exit code 2\n"), None)
+
+    won = [json.dumps(e) + "\n" for e in (
+        {"frame": 0, "rt": 0.0, "ev": "scene_loaded", "name": "2_Gameplay"},
+        {"frame": 1526, "rt": 25.4, "ev": "analytics", "kind": "progression",
+         "status": "complete", "p1": "GamePlay", "p2": "Level", "score": 8},
+        {"frame": 1708, "rt": 28.5, "ev": "input", "do": "quit"})]
+    expect("headless won", parse_headless_trace(won, 8), 28.5)
+    expect("headless other level won", parse_headless_trace(won, 7), None)
+    failed = [line.replace('"complete"', '"fail"') for line in won]
+    expect("headless failed", parse_headless_trace(failed, 8), None)
+    expect("headless cut line", parse_headless_trace(won + ['{"rt": 99'], 8), 28.5)
+
+    expect("spread", spread([3.0, None, 1.0, 2.0]), (1.0, 2.0, 3.0))
+    expect("spread empty", describe([None], "ms"), "no figure")
+    for f in faults:
+        print("perf-table self-check:", f, file=sys.stderr)
+    return 1 if faults else 0
+
+
+def main():
+    parser = argparse.ArgumentParser(description=__doc__.split("\n\n")[0],
+                                     formatter_class=argparse.RawDescriptionHelpFormatter,
+                                     epilog=__doc__.split("\n\n", 2)[2])
+    parser.add_argument("build", nargs="?", default=os.path.join(ROOT, "build", "release"))
+    parser.add_argument("--quick", action="store_true",
+                        help="1 run each, 10 s a level, the first 40 s of the game for memory")
+    parser.add_argument("--runs", type=int, help="runs of each figure (default 3, quick 1)")
+    parser.add_argument("--levels", type=int, nargs="+", default=list(range(1, 9)))
+    parser.add_argument("--house-levels", type=int, nargs="+",
+                        help=f"levels for the fresh-folder launch (default {HOUSE_LEVELS}, "
+                             "quick 5)")
+    parser.add_argument("--fps-seconds", type=int, help="bot play a level (default 30, quick 10)")
+    parser.add_argument("--cube-seconds", type=int, help="each cube run (default 5, quick 3)")
+    parser.add_argument("--only", nargs="+",
+                        choices=["fps", "start", "cold", "memory", "headless"],
+                        help="just these figures")
+    parser.add_argument("--self-check", action="store_true", help=argparse.SUPPRESS)
+    a = parser.parse_args()
+    if a.self_check:
+        sys.exit(self_check())
+    a.runs = a.runs or (1 if a.quick else 3)
+    a.fps_seconds = a.fps_seconds or (10 if a.quick else 30)
+    a.cube_seconds = a.cube_seconds or (3 if a.quick else 5)
+    a.house_levels = a.house_levels or ([5] if a.quick else list(HOUSE_LEVELS))
+    a.memory_seconds = 40 if a.quick else None
+    a.start_samples = 1 if a.quick else 3
+    for name in ("greasepaint", "greasepaint_cube_reference"):
+        if not os.access(os.path.join(a.build, name), os.X_OK):
+            sys.exit(f"perf-table: no {a.build}/{name}; build it first (cmake -S . -B {a.build} "
+                     "-DCMAKE_BUILD_TYPE=Release && cmake --build " + a.build + ")")
+    os.environ.setdefault("LP_NUM_THREADS", "2")
+    if not os.environ.get("DISPLAY"):
+        if not shutil.which("xvfb-run"):
+            sys.exit("perf-table: no DISPLAY and no xvfb-run (apt-get install xvfb)")
+        os.execvp("xvfb-run", XVFB + [sys.executable] + sys.argv)
+
+    table = Table(a)
+    t0 = time.perf_counter()
+    try:
+        for name in a.only or ["start", "cold", "headless", "fps", "memory"]:
+            print(f"{name}…", flush=True)
+            getattr(table, name)()
+    finally:
+        shutil.rmtree(table.tmp, ignore_errors=True)
+    table.print(time.perf_counter() - t0)
+
+
+if __name__ == "__main__":
+    main()
