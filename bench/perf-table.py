@@ -16,9 +16,10 @@ its own for each level. The figures and what is set beside each:
              level-fps.sh's `first ms`), beside the cube reference's slowest frame
   start      start to an interactive title frame (bench/start-time.py), each run beside the
              blank SDL2 + GL program's start (`--blank`: one cleared frame) timed the same way
-  cold       a house level launched to its first frame with a fresh data folder (no navigation
-             cache, no preferences) minus the same launch with the folder it left (start-time.py
-             --warm), beside the difference between two starts of the blank program
+  cold       a house level launched to its first frame (`--frames 1`, timed as start-time.py
+             does) with a fresh data folder (no navigation cache, no preferences) minus the same
+             launch with a used one, the two in turns, beside the difference between two starts
+             of the blank program (the noise of one start against the next)
   memory     the peak resident memory of a windowed run of the whole game with the bot
              (bench/level-memory.py), and how far its gameplay scenes' figures spread, beside
              the blank program's peak
@@ -26,7 +27,7 @@ its own for each level. The figures and what is set beside each:
              starting the process, and from its first frame on)
 
 Every figure is given as min / median / max over its runs with the 1-minute load average seen
-while it was taken (min-max). `--self-check` tests the parsing on fixed texts.
+while it was taken (min-max). tests/bench/perf_table_test.py checks its reading of each.
 """
 
 import argparse
@@ -240,29 +241,43 @@ class Table:
         blank_own.loads = f.loads
         self.figures += [f, blank_own]
 
+    def launch(self, data, args):
+        """Milliseconds from starting the game to its exit after its first frame (as
+        bench/start-time.py times it), or None after a warning."""
+        wall, code, _, err = run([self.game, "--frames", "1", "--data-dir", data] + args)
+        if code != 0:
+            self.warn(f"a launch failed ({code}): {err.strip()}")
+            return None
+        return wall * 1000
+
     def cold(self):
         f = Figure("house level, fresh data folder minus used", "<= +10 ms", "ms",
                    "blank start to start", "ms", 0)
         warm = Figure("  (the used folder's start to the first frame)", "", "ms", "", "", 0)
-        levels = [lv for lv in self.a.house_levels]
+        n = 0
         for _ in range(self.a.runs):
-            for level in levels:
-                f.load()
-                walls = [self.blank()[0] for _ in range(2)]
-                if None not in walls:
-                    f.ref.append(abs(walls[0] - walls[1]) * 1000)
-                _, code, out, err = run([sys.executable, os.path.join(HERE, "start-time.py"),
-                                         self.game, "-n", "2", "--warm", "--", "--scene",
-                                         "2_Gameplay", "--pref", f"levelConditions={level}",
-                                         "--pref", f"Level={level}"])
-                ms = parse_start_runs(out)
-                if code != 0 or len(ms) != 2:
-                    self.warn(f"start-time.py (level {level}) failed ({code}): {err.strip()}")
-                    continue
-                f.game.append(ms[0] - ms[1])
-                warm.game.append(ms[1])
+            for level in self.a.house_levels:
+                args = ["--scene", "2_Gameplay", "--pref", f"levelConditions={level}", "--pref",
+                        f"Level={level}"]
+                used = os.path.join(self.tmp, f"used{level}")
+                if not os.path.isdir(used):
+                    self.launch(used, args)  # a first launch makes the folder a used one
+                for _ in range(self.a.start_samples):
+                    f.load()
+                    walls = [self.blank()[0] for _ in range(2)]
+                    if None not in walls:
+                        f.ref.append(abs(walls[0] - walls[1]) * 1000)
+                    # Alternate which goes first, so neither always follows the other.
+                    fresh = os.path.join(self.tmp, f"fresh{n}")
+                    order = [fresh, used] if n % 2 == 0 else [used, fresh]
+                    n += 1
+                    ms = {d: self.launch(d, args) for d in order}
+                    if None in ms.values():
+                        continue
+                    f.game.append(ms[fresh] - ms[used])
+                    warm.game.append(ms[used])
         f.load()
-        f.name += f" (levels {', '.join(map(str, levels))})"
+        f.name += f" (levels {', '.join(map(str, self.a.house_levels))})"
         warm.loads = f.loads
         self.figures += [f, warm]
 
@@ -335,64 +350,6 @@ class Table:
                 print("  ".join("-" * w for w in widths))
 
 
-def self_check():
-    """Fails (exit 1) when the parsing reads a known text wrongly."""
-    faults = []
-
-    def expect(what, got, want):
-        if got != want:
-            faults.append(f"{what}: got {got!r}, want {want!r}")
-
-    ref = parse_reference("noise\ngreasepaint_cube_reference mode=cubes fps_min=71.5 "
-                          'renderer="llvmpipe (LLVM 15.0.6, 256 bits)" frame_ms_max=20\n')
-    expect("reference fps", ref and ref["fps_min"], 71.5)
-    expect("reference renderer", ref and ref["renderer"], "llvmpipe (LLVM 15.0.6, 256 bits)")
-    expect("reference slowest", ref and ref["frame_ms_max"], 20.0)
-    expect("no reference line", parse_reference("greasepaint_cube_reference: error: x\n"), None)
-
-    fps = ("level     worst   median  triangles   draws  first ms  load\n"
-           "5          66.8     75.7       6756      57      40.3  7.25\n")
-    row = parse_level_fps(fps, 5)
-    expect("level-fps worst", row and row["worst"], 66.8)
-    expect("level-fps first", row and row["first_ms"], 40.3)
-    expect("level-fps other level", parse_level_fps(fps, 6), None)
-    expect("level-fps no stats", parse_level_fps("5      no stats lines (did the window open?)\n",
-                                                 5), None)
-    expect("level-fps header", parse_level_fps(fps.replace("5   ", "level "), 5), None)
-
-    expect("start runs", parse_start_runs("run 1: 281 ms\nrun 2: 270 ms\nstart to first title "
-                                          "frame, 2 runs: min 270 ms\n"), [281.0, 270.0])
-
-    mem = ("from s  scene              level  most RSS MB  peak by its end MB\n"
-           "    0.0  0_MainMenu             0        120.0               121.0\n"
-           "   12.3  2_Gameplay             1        130.5               131.0\n"
-           "   57.1  2_Gameplay             2        133.0               134.0\n"
-           "   96.4  2_Gameplay             3        128.0               134.0\n"
-           "peak of the run: 134.2 MB\n")
-    m = parse_memory(mem)
-    expect("memory peak", m and m["peak"], 134.2)
-    expect("memory levels", m and m["levels"], [(1, 130.5), (2, 133.0), (3, 128.0)])
-    expect("memory spread", m and m["spread"], 5.0)
-    expect("memory failed run", parse_memory("the run ended with exit code 2\n"), None)
-
-    won = [json.dumps(e) + "\n" for e in (
-        {"frame": 0, "rt": 0.0, "ev": "scene_loaded", "name": "2_Gameplay"},
-        {"frame": 1526, "rt": 25.4, "ev": "analytics", "kind": "progression",
-         "status": "complete", "p1": "GamePlay", "p2": "Level", "score": 8},
-        {"frame": 1708, "rt": 28.5, "ev": "input", "do": "quit"})]
-    expect("headless won", parse_headless_trace(won, 8), 28.5)
-    expect("headless other level won", parse_headless_trace(won, 7), None)
-    failed = [line.replace('"complete"', '"fail"') for line in won]
-    expect("headless failed", parse_headless_trace(failed, 8), None)
-    expect("headless cut line", parse_headless_trace(won + ['{"rt": 99'], 8), 28.5)
-
-    expect("spread", spread([3.0, None, 1.0, 2.0]), (1.0, 2.0, 3.0))
-    expect("spread empty", describe([None], "ms"), "no figure")
-    for f in faults:
-        print("perf-table self-check:", f, file=sys.stderr)
-    return 1 if faults else 0
-
-
 def main():
     parser = argparse.ArgumentParser(description=__doc__.split("\n\n")[0],
                                      formatter_class=argparse.RawDescriptionHelpFormatter,
@@ -410,16 +367,13 @@ def main():
     parser.add_argument("--only", nargs="+",
                         choices=["fps", "start", "cold", "memory", "headless"],
                         help="just these figures")
-    parser.add_argument("--self-check", action="store_true", help=argparse.SUPPRESS)
     a = parser.parse_args()
-    if a.self_check:
-        sys.exit(self_check())
     a.runs = a.runs or (1 if a.quick else 3)
     a.fps_seconds = a.fps_seconds or (10 if a.quick else 30)
     a.cube_seconds = a.cube_seconds or (3 if a.quick else 5)
     a.house_levels = a.house_levels or ([5] if a.quick else list(HOUSE_LEVELS))
     a.memory_seconds = 40 if a.quick else None
-    a.start_samples = 1 if a.quick else 3
+    a.start_samples = 3  # launches are short: three a run even in a quick table
     for name in ("greasepaint", "greasepaint_cube_reference"):
         if not os.access(os.path.join(a.build, name), os.X_OK):
             sys.exit(f"perf-table: no {a.build}/{name}; build it first (cmake -S . -B {a.build} "
