@@ -12,8 +12,11 @@ its own for each level. The figures and what is set beside each:
 
   fps        each level's worst second with the bot playing (bench/level-fps.sh), each run
              between two runs of the cube reference (2,000 lit cubes, a draw call each)
-  first ms   the slowest frame of each level's first second after its load (the same runs:
-             level-fps.sh's `first ms`), beside the cube reference's slowest frame
+  first ms   the slowest frame of each level's first second when the run starts straight into
+             it (the same runs: level-fps.sh's `first ms`), beside the cube reference's slowest
+  loading    the slowest frame in the second after each level's loading screen as a player meets
+             it (the memory runs below, each frame timed as it is shown by the swap clock,
+             bench/SwapClock.cpp, preloaded), beside a cube run's slowest frame
   start      start to an interactive title frame (bench/start-time.py), each run beside the
              blank SDL2 + GL program's start (`--blank`: one cleared frame) timed the same way
   cold       a house level launched to its first frame (`--frames 1`, timed as start-time.py
@@ -117,6 +120,40 @@ def parse_headless_trace(lines, level):
     return last_rt if won else None
 
 
+def read_swaps(text):
+    """The swap clock's log (bench/SwapClock.cpp): nanoseconds at each frame shown, in order."""
+    return [int(line) for line in text.split("\n") if line.strip().isdigit()]
+
+
+def parse_loading_frames(lines, swaps):
+    """Per gameplay scene load in a windowed trace, (level, slowest frame ms, frames): the slowest
+    frame in the second after the loading screen's last frame was shown. The load replaces the
+    scene at the end of its frame F (still the loading screen's picture, shown at swap F - 1);
+    frame k is shown at swap k - 1 and took from swap k - 2 to it."""
+    loads, level = [], None
+    for line in lines:
+        if not line.endswith("\n"):
+            break
+        ev = json.loads(line)
+        if ev.get("ev") == "prefs" and ev.get("key") == "Level":
+            level = ev.get("value")
+        elif ev.get("ev") == "scene_loaded" and ev.get("name") == "2_Gameplay":
+            loads.append((level, ev["frame"]))
+    out = []
+    for level, frame in loads:
+        shown = frame - 1  # the swap that showed the loading screen's last frame
+        if shown < 0 or shown + 1 >= len(swaps):
+            continue  # a start straight into the scene, or a run that ended there
+        times = []
+        k = shown + 1
+        while k < len(swaps) and swaps[k] - swaps[shown] <= 1_000_000_000:
+            times.append((swaps[k] - swaps[k - 1]) / 1e6)
+            k += 1
+        if times:
+            out.append((level, max(times), len(times)))
+    return out
+
+
 def spread(values):
     """min / median / max of the figures, or None without any."""
     values = [v for v in values if v is not None]
@@ -195,7 +232,7 @@ class Table:
     def fps(self):
         fps = [Figure(f"fps, worst second, level {lv}", ">= 60", "fps", "cubes", "fps")
                for lv in self.a.levels]
-        first = [Figure(f"slowest frame, first second, level {lv}", "<= 33 ms", "ms",
+        first = [Figure(f"slowest frame, first second of a start into level {lv}", "<= 33 ms", "ms",
                         "cubes' slowest", "ms") for lv in self.a.levels]
         env = dict(os.environ, LEVEL_FPS_SECONDS=str(self.a.fps_seconds))
         for r in range(self.a.runs):
@@ -284,15 +321,24 @@ class Table:
     def memory(self):
         f = Figure("peak memory, whole game", "<= 140 MB", "MB", "blank", "MB")
         flat = Figure("  gameplay scenes' most RSS, max - min", "flat", "MB", "", "")
+        loading = {}  # level: its Figure of the frames after its loading screen
+        clock = os.path.join(self.a.build, "libgreasepaint_swap_clock.so")
         for r in range(self.a.runs):
             f.load()
             _, own = self.blank()
             if own:
                 f.ref.append(own["peak_rss_mb"])
-            cmd = [sys.executable, os.path.join(HERE, "level-memory.py"), self.game]
+            cubes = self.cubes(self.a.cube_seconds)
+            trace = os.path.join(self.tmp, f"memory{r}.jsonl")
+            swaps = os.path.join(self.tmp, f"memory{r}.swaps")
+            cmd = [sys.executable, os.path.join(HERE, "level-memory.py"), "--trace", trace,
+                   self.game]
             if self.a.memory_seconds:
                 cmd += ["--seconds", str(self.a.memory_seconds)]
-            _, code, out, err = run(cmd, timeout=3600)
+            env = dict(os.environ, GREASEPAINT_SWAP_LOG=swaps)
+            if os.path.exists(clock):
+                env["LD_PRELOAD"] = clock
+            _, code, out, err = run(cmd, env=env, timeout=3600)
             m = parse_memory(out)
             f.load()
             if code != 0 or not m:
@@ -302,10 +348,25 @@ class Table:
             flat.game.append(m["spread"])
             levels = ", ".join(f"{lv}: {mb:.0f}" for lv, mb in m["levels"])
             print(f"  run {r + 1}: peak {m['peak']:.1f} MB; most RSS by level {levels}", flush=True)
+            if not os.path.exists(swaps):
+                self.warn(f"no frame times from the swap clock ({clock})")
+                continue
+            with open(trace) as t, open(swaps) as s:
+                frames = parse_loading_frames(t.readlines(), read_swaps(s.read()))
+            for level, ms, _ in frames:
+                fig = loading.setdefault(level, Figure(
+                    f"slowest frame, 1 s after the loading screen, level {level}", "<= 33 ms",
+                    "ms", "cubes' slowest", "ms"))
+                fig.game.append(ms)
+                fig.loads = f.loads
+                if cubes:
+                    fig.ref.append(cubes["frame_ms_max"])
+            print("  run {}: after the loading screens {}".format(
+                r + 1, ", ".join(f"level {lv}: {ms:.1f} ms" for lv, ms, _ in frames)), flush=True)
         flat.loads = f.loads
         if self.a.memory_seconds:
             f.name += f" (first {self.a.memory_seconds} s)"
-        self.figures += [f, flat]
+        self.figures += [f, flat] + [loading[lv] for lv in sorted(loading, key=str)]
 
     def headless(self):
         f = Figure("headless level 8, x real time", ">= 250x", "x", "", "")

@@ -2,20 +2,22 @@
 """bench/perf-table.py reads its scripts' and the game's output right: fixed texts in the formats
 bench/level-fps.sh, bench/start-time.py, bench/level-memory.py and the cube reference print, and
 two real headless runs of the game (the whole game under level-memory.py, a play of level 8)
-whose figures it must find.
+whose figures it must find, and a windowed run whose shown frames the swap clock must count
+(skipped without a display or xvfb-run).
 
-    perf_table_test.py BENCH_DIR GREASEPAINT_BINARY
+    perf_table_test.py BENCH_DIR GREASEPAINT_BINARY SWAP_CLOCK_LIBRARY
 """
 
 import importlib.util
 import json
 import os
+import shutil
 import subprocess
 import sys
 import tempfile
 import unittest
 
-BENCH, BINARY = sys.argv[1], sys.argv[2]
+BENCH, BINARY, SWAP_CLOCK = sys.argv[1], sys.argv[2], sys.argv[3]
 spec = importlib.util.spec_from_file_location("perf_table", os.path.join(BENCH, "perf-table.py"))
 perf = importlib.util.module_from_spec(spec)
 spec.loader.exec_module(perf)
@@ -71,6 +73,28 @@ class ParsingFixedTexts(unittest.TestCase):
         failed = [line.replace('"complete"', '"fail"') for line in lines]
         self.assertIsNone(perf.parse_headless_trace(failed, 8))
 
+    def test_the_frames_after_a_loading_screen_start_with_the_new_scenes_first(self):
+        ms = 1_000_000
+        # Frame k is shown at swap k - 1. The load replaces the scene at the end of frame 4
+        # (shown at swap 3, 400 ms after the one before: the loading screen's own work), frame 5
+        # is the new scene's first (90 ms), then 10 ms frames for a second and more.
+        swaps = [0, 10 * ms, 20 * ms, 420 * ms, 510 * ms]
+        while swaps[-1] < 1700 * ms:
+            swaps.append(swaps[-1] + 10 * ms)
+        lines = [json.dumps(e) + "\n" for e in (
+            {"frame": 0, "ev": "scene_loaded", "name": "0_MainMenu"},
+            {"frame": 2, "ev": "prefs", "key": "Level", "value": 3},
+            {"frame": 4, "ev": "scene_loaded", "name": "2_Gameplay"},
+            {"frame": 9, "ev": "prefs", "key": "Level", "value": 4})]
+        [(level, slowest, frames)] = perf.parse_loading_frames(lines, swaps)
+        self.assertEqual((level, slowest), (3, 90.0))
+        self.assertEqual(frames, 1 + 91)  # 90 ms, then 10 ms frames up to 1 s after swap 3
+        # Straight into the scene (frame 0) there is no loading screen; a run that ends at the
+        # load has no frames after it.
+        start = [json.dumps({"frame": 0, "ev": "scene_loaded", "name": "2_Gameplay"}) + "\n"]
+        self.assertEqual(perf.parse_loading_frames(start, swaps), [])
+        self.assertEqual(perf.parse_loading_frames(lines, swaps[:4]), [])
+
     def test_spread_leaves_out_missing_figures(self):
         self.assertEqual(perf.spread([3.0, None, 1.0, 2.0]), (1.0, 2.0, 3.0))
         self.assertEqual(perf.describe([None], "ms"), "no figure")
@@ -105,6 +129,30 @@ class ParsingRealRuns(unittest.TestCase):
         self.assertIsNotNone(simulated, "the bot did not win level 8")
         self.assertEqual(simulated, json.loads(lines[-1])["rt"])
         self.assertGreater(simulated, 5.0)
+
+
+class SwapClock(unittest.TestCase):
+    def test_it_writes_one_line_for_every_frame_the_game_shows(self):
+        run = [BINARY]
+        if not os.environ.get("DISPLAY"):
+            if not shutil.which("xvfb-run"):
+                self.skipTest("no display and no xvfb-run")
+            run = ["xvfb-run", "-a", "-s", "-screen 0 1280x720x24", BINARY]
+        with tempfile.TemporaryDirectory() as tmp:
+            swaps, trace = os.path.join(tmp, "swaps"), os.path.join(tmp, "trace.jsonl")
+            env = dict(os.environ, LD_PRELOAD=SWAP_CLOCK, GREASEPAINT_SWAP_LOG=swaps,
+                       LP_NUM_THREADS=os.environ.get("LP_NUM_THREADS", "2"))
+            done = subprocess.run(run + ["--frames", "40", "--data-dir", os.path.join(tmp, "d"),
+                                         "--trace", trace], env=env, capture_output=True,
+                                  text=True, timeout=120)
+            self.assertEqual(done.returncode, 0, done.stderr)
+            with open(swaps) as f:
+                shown = perf.read_swaps(f.read())
+            with open(trace) as f:
+                last = json.loads(f.readlines()[-1])
+        self.assertEqual(len(shown), 40)
+        self.assertEqual(last["frame"], len(shown))  # frame k is shown at swap k - 1
+        self.assertEqual(shown, sorted(shown))
 
 
 if __name__ == "__main__":
