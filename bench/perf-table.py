@@ -27,7 +27,8 @@ its own for each level. The figures and what is set beside each:
              (bench/level-memory.py), and how far its gameplay scenes' figures spread, beside
              the blank program's peak
   headless   a headless bot play of level 8 to its end, simulated seconds per wall second (from
-             starting the process, and from its first frame on)
+             starting the process, and from its first frame on: less the median time of a
+             `--frames 1` launch)
 
 Every figure is given as min / median / max over its runs with the 1-minute load average seen
 while it was taken (min-max). tests/bench/perf_table_test.py checks its reading of each.
@@ -374,6 +375,7 @@ class Table:
         level = 8
         args = ["--headless", "--seed", "3", "--scene", "2_Gameplay", "--pref",
                 f"levelConditions={level}", "--pref", f"Level={level}"]
+        ups, plays = [], []
         for i in range(self.a.runs * self.a.start_samples):
             f.load()
             data = os.path.join(self.tmp, f"headless{i}")
@@ -391,8 +393,12 @@ class Table:
                 self.warn("the headless run ended without the bot winning level 8")
                 continue
             f.game.append(simulated / wall)
-            if wall > up:
-                play.game.append(simulated / (wall - up))
+            ups.append(up)
+            plays.append((simulated, wall))
+        # Less the median start to a first frame: one launch's own noise is half the figure.
+        if ups:
+            start = statistics.median(ups)
+            play.game = [sim / (wall - start) for sim, wall in plays if wall > start]
         f.load()
         play.loads = f.loads
         self.figures += [f, play]
