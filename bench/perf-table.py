@@ -183,7 +183,7 @@ class Figure:
     def __init__(self, name, goal, unit, ref_name, ref_unit, digits=1):
         self.name, self.goal, self.unit = name, goal, unit
         self.ref_name, self.ref_unit, self.digits = ref_name, ref_unit, digits
-        self.game, self.ref, self.loads, self.notes = [], [], [], []
+        self.game, self.ref, self.loads = [], [], []
 
     def load(self):
         self.loads.append(load_now())
