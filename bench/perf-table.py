@@ -1,7 +1,7 @@
 #!/usr/bin/env python3
 """The game's performance table, every figure taken beside a fixed reference in the same minutes.
 
-    bench/perf-table.py [BUILD]            # the whole table: 3 runs of each figure (~35 min)
+    bench/perf-table.py [BUILD]            # the whole table: 3 runs of each figure (~30 min)
     bench/perf-table.py [BUILD] --quick    # 1 short run of each (a few minutes)
     bench/perf-table.py build/release --runs 5 --levels 1 5 8 --fps-seconds 60
 
