@@ -2,7 +2,10 @@
 # Frame rate of every level as a player meets it: the bot plays each level in a 1280x720 window
 # (Xvfb, Mesa's software rasteriser with two threads unless LP_NUM_THREADS says otherwise) and
 # the game's own `stats` lines give each second's frame rate. Prints, per level, the worst
-# one-second window, the median second and the heaviest second's triangles and draws.
+# one-second window, the median second, the heaviest second's triangles and draws, and the
+# slowest frame of the first second (`first ms`: the level is loaded before the first frame, so
+# that second is the one right after the load; its frames are the ones a loading screen would
+# hand over to).
 #   bench/level-fps.sh [build dir (default build/release)] [levels (default 1..8)]
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -16,7 +19,7 @@ export LP_NUM_THREADS=${LP_NUM_THREADS:-2}
 seconds=${LEVEL_FPS_SECONDS:-75}
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
-printf '%-6s %8s %8s %10s %7s  %s\n' level worst median triangles draws load
+printf '%-6s %8s %8s %10s %7s %9s  %s\n' level worst median triangles draws 'first ms' load
 for level in "${levels[@]}"; do
   trace=$work/level$level.jsonl
   xvfb-run -a -s "-screen 0 1280x720x24" "$bin" --data-dir "$work/data$level" --seed 3 \
@@ -30,14 +33,16 @@ for line in open(path):
     e = json.loads(line)
     if e["ev"] == "stats":
         stats.append(e)
-# The first second holds the window's start-up; every later second counts.
-stats = stats[1:]
-if not stats:
+if len(stats) < 2:
     print(f"{level:<6} no stats lines (did the window open?)")
     sys.exit(0)
+# The first second holds the level's first frames (what the load left to do): its slowest frame
+# is a figure of its own; the frame rate counts every later second.
+first = stats[0]["frame_ms_max"]
+stats = stats[1:]
 fps = [s["fps"] for s in stats]
 heavy = max(stats, key=lambda s: s["triangles"])
 print(f"{level:<6} {min(fps):8.1f} {statistics.median(fps):8.1f} {heavy['triangles']:10.0f} "
-      f"{heavy['draws']:7.0f}  {load}")
+      f"{heavy['draws']:7.0f} {first:9.1f}  {load}")
 EOF
 done

@@ -6,6 +6,7 @@ end — then the run's peak.
 
     bench/level-memory.py build/release/greasepaint             # in a window (needs DISPLAY)
     bench/level-memory.py build/release/greasepaint --headless
+    bench/level-memory.py --trace run.jsonl build/release/greasepaint   # keeps the run's trace
 
 Anything after the binary goes to it. The run uses a fresh data folder, a fixed seed and a fixed
 frame step (--dt 1/60), so two builds play the same run. A figure that climbs with every level
@@ -34,11 +35,17 @@ def status(pid):
 
 
 def main():
-    if len(sys.argv) < 2:
+    args = sys.argv[1:]
+    kept = None
+    if len(args) >= 2 and args[0] == "--trace":
+        kept, args = args[1], args[2:]
+        if os.path.exists(kept):
+            os.remove(kept)  # an old trace there would be read as this run's
+    if not args:
         sys.exit(__doc__)
-    binary, extra = sys.argv[1], sys.argv[2:]
+    binary, extra = args[0], args[1:]
     with tempfile.TemporaryDirectory(prefix="greasepaint-memory-") as tmp:
-        trace = os.path.join(tmp, "trace.jsonl")
+        trace = kept or os.path.join(tmp, "trace.jsonl")
         cmd = [binary, "--autoplay", "--seed", "3", "--dt", "0.0166666667",
                "--data-dir", os.path.join(tmp, "data"), "--trace", trace] + extra
         game = subprocess.Popen(cmd, stderr=subprocess.DEVNULL)

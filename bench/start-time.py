@@ -33,7 +33,7 @@ def main():
     parser.add_argument("-n", type=int, default=5, help="runs (default 5)")
     parser.add_argument("--warm", action="store_true", help="one data folder for every run")
     parser.add_argument("game_args", nargs="*", help="after --: options for the game")
-    a = parser.parse_args()
+    a = parser.parse_intermixed_args()  # options may follow the binary, the game's after `--`
     if not os.environ.get("DISPLAY") and not os.environ.get("WAYLAND_DISPLAY"):
         sys.exit("no display: run it under xvfb-run (see --help)")
 
