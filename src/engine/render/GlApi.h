@@ -56,6 +56,7 @@ constexpr GLenum kOneMinusSrcAlpha = 0x0303;
 constexpr GLenum kOne = 1;
 constexpr GLenum kLess = 0x0201;
 constexpr GLenum kLequal = 0x0203;
+constexpr GLenum kAlways = 0x0207;
 constexpr GLenum kRgba8 = 0x8058;
 constexpr GLenum kTexture0 = 0x84C0;
 constexpr GLenum kArrayBuffer = 0x8892;

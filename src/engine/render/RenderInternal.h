@@ -29,6 +29,7 @@
 #include "engine/render/OcclusionBuffer.h"
 #include "engine/render/RenderSystem.h"
 #include "engine/render/Texture.h"
+#include "engine/render/UiDrawList.h"
 
 namespace engine {
 
@@ -443,7 +444,15 @@ class UiPass {
   /// screen-space ones (in sortingOrder, stable).
   void Draw(const UiDrawList& list, bool worldLayers, const glm::mat4& viewProj, int vx, int vy,
             int vw, int vh);
-  void Free() { device_.Free(slot_.gl); }
+  /// Marks the scene target's depth (`w` × `h`, the screen `screenW` × `screenH`) nearest of all
+  /// under the screen layers' opaque rectangles, so the scene drawn after is rejected there
+  /// before it is shaded. `inset`: screen pixels left unmarked along each rectangle's edges (a
+  /// scaled scene is stretched bilinearly, and its edge pixels show). Leaves the viewport full.
+  void MaskOpaque(const UiDrawList& list, int w, int h, int screenW, int screenH, float inset);
+  void Free() {
+    device_.Free(slot_.gl);
+    device_.Free(mask_.gl);
+  }
 
  private:
   void Upload(const UiDrawList& list);
@@ -451,6 +460,8 @@ class UiPass {
   Device& device_;
   RenderStats& stats_;
   GpuSlot slot_;  // the draw list's stream buffers
+  GpuSlot mask_;  // the opaque rectangles' triangles
+  std::vector<UiVertex> maskVertices_;
   bool uploaded_ = false;
 };
 

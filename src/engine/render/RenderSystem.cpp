@@ -96,8 +96,16 @@ struct RenderSystem::Impl {
     return device.Init(error);
   }
 
-  void DrawCamera(Camera& cam, int screenW, int screenH) {
-    const render::CameraView view = pass.Begin(cam, screenW, screenH);
+  void DrawCamera(Camera& cam, int sceneW, int sceneH) {
+    const render::CameraView view = pass.Begin(cam, sceneW, sceneH);
+    // The opaque panels of the interface hide the scene under them: their depth goes first.
+    const Screen& screen = engine->screen();
+    const float inset = sceneW == screen.width
+                            ? 0.0f
+                            : 2.0f * static_cast<float>(screen.width) / static_cast<float>(sceneW);
+    ui.MaskOpaque(engine->Singleton<UiDrawList>(), sceneW, sceneH, std::max(1, screen.width),
+                  std::max(1, screen.height), inset);
+    device.gl.Viewport(view.x, view.y, view.w, view.h);
     occluders.Fill(occlusionOn, view);
     render::CollectItems(
         view,

@@ -116,4 +116,50 @@ void UiPass::Draw(const UiDrawList& list, bool worldLayers, const glm::mat4& vie
   gl.BindVertexArray(0);
 }
 
+void UiPass::MaskOpaque(const UiDrawList& list, int w, int h, int screenW, int screenH,
+                        float inset) {
+  maskVertices_.clear();
+  for (const UiLayer& l : list.layers) {
+    if (l.worldSpace) continue;
+    for (const glm::vec4& r : l.opaqueRects) {
+      const glm::vec2 lo(r.x + inset, r.y + inset), hi(r.z - inset, r.w - inset);
+      if (hi.x <= lo.x || hi.y <= lo.y) continue;
+      for (const glm::vec2 p : {lo, glm::vec2(hi.x, lo.y), hi, lo, hi, glm::vec2(lo.x, hi.y)}) {
+        maskVertices_.push_back({p, {0, 0}, {0, 0, 0, 1}});
+      }
+    }
+  }
+  if (maskVertices_.empty()) return;
+  Api& gl = device_.gl;
+  if (mask_.gl.owner != device_.id || !mask_.gl.vertexArray) {
+    device_.MakeArrays(mask_, sizeof(UiVertex),
+                       {{0, 2, offsetof(UiVertex, position)},
+                        {1, 2, offsetof(UiVertex, uv)},
+                        {2, 4, offsetof(UiVertex, color)}});
+  }
+  gl.BindVertexArray(mask_.gl.vertexArray);
+  gl.BindBuffer(kArrayBuffer, mask_.gl.vertexBuffer);
+  gl.BufferData(kArrayBuffer, static_cast<GLsizeiptr>(maskVertices_.size() * sizeof(UiVertex)),
+                maskVertices_.data(), kStreamDraw);
+  // Screen pixels to clip space at the near plane: depth 0, which no scene fragment passes.
+  glm::mat4 mvp = glm::ortho(0.0f, static_cast<float>(screenW), 0.0f, static_cast<float>(screenH));
+  mvp[3][2] = -1.0f;
+  gl.UseProgram(device_.uiProgram);
+  gl.UniformMatrix4fv(device_.uiMvp, 1, kFalse, glm::value_ptr(mvp));
+  gl.Viewport(0, 0, w, h);
+  gl.Disable(kScissorTest);
+  gl.Disable(kBlend);
+  gl.Disable(kCullFace);
+  gl.Enable(kDepthTest);
+  gl.DepthFunc(kAlways);
+  gl.DepthMask(kTrue);
+  gl.ColorMask(kFalse, kFalse, kFalse, kFalse);
+  gl.DrawArrays(kTriangles, 0, static_cast<GLsizei>(maskVertices_.size()));
+  gl.ColorMask(kTrue, kTrue, kTrue, kTrue);
+  gl.DepthFunc(kLess);
+  gl.BindVertexArray(0);
+  ++stats_.drawCalls;
+  stats_.triangles += static_cast<int>(maskVertices_.size() / 3);
+}
+
 }  // namespace engine::render

@@ -34,6 +34,10 @@ struct UiLayer {
   /// and covers the whole screen (a loading screen, a full-screen ad), or -1. What the layer
   /// drew before it, the layers under it and the 3D scene are hidden, and are not drawn.
   int64_t coverIndex = -1;
+  /// Screen layers: opaque, untextured, axis-aligned rectangles of some size (x0, y0, x1, y1 in
+  /// screen pixels). The whole interface draws over the 3D scene, so the scene under them is
+  /// never seen.
+  std::vector<glm::vec4> opaqueRects;
 };
 
 /// What the interface draws this frame: built by the UI in FramePhase::PreRender, drawn by the

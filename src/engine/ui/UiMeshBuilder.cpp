@@ -9,9 +9,8 @@ void UiMeshBuilder::Begin(UiDrawList& list, UiLayer& layer, glm::vec2 screen) {
   screen_ = screen;
 }
 
-// An axis-aligned rectangle (in element space, under an element matrix that keeps axes) whose
-// bounds reach every pixel centre of the screen.
-bool UiMeshBuilder::CoversScreen(const glm::vec2 p[4]) const {
+// An axis-aligned rectangle in element space under an element matrix that keeps axes.
+bool UiMeshBuilder::ScreenRect(const glm::vec2 p[4], glm::vec4& rect) const {
   if (screen_.x <= 0.0f || screen_.y <= 0.0f) return false;
   if (axisX_.y != 0.0f || axisY_.x != 0.0f) return false;
   if (p[0].y != p[1].y || p[1].x != p[2].x || p[2].y != p[3].y || p[3].x != p[0].x) return false;
@@ -20,7 +19,8 @@ bool UiMeshBuilder::CoversScreen(const glm::vec2 p[4]) const {
     lo = glm::min(lo, Map(p[i]));
     hi = glm::max(hi, Map(p[i]));
   }
-  return lo.x <= 0.5f && lo.y <= 0.5f && hi.x >= screen_.x - 0.5f && hi.y >= screen_.y - 0.5f;
+  rect = {lo, hi};
+  return true;
 }
 
 void UiMeshBuilder::SetTexture(const Texture* texture) {
@@ -58,7 +58,16 @@ void UiMeshBuilder::AddQuad(const glm::vec2 p[4], const glm::vec2 uv[4], const g
   idx[4] = base + 2;
   idx[5] = base + 3;
   b.indexCount += 6;
-  if (!texture_ && c.a >= 1.0f && CoversScreen(p)) layer_->coverIndex = static_cast<int64_t>(i0);
+  // A rectangle whose bounds reach every pixel centre covers the screen; smaller opaque ones
+  // hide the scene under them (only those worth a draw's set-up: 32 x 32 pixels or more).
+  glm::vec4 r;
+  if (!texture_ && c.a >= 1.0f && ScreenRect(p, r)) {
+    if (r.x <= 0.5f && r.y <= 0.5f && r.z >= screen_.x - 0.5f && r.w >= screen_.y - 0.5f) {
+      layer_->coverIndex = static_cast<int64_t>(i0);
+    } else if ((r.z - r.x) * (r.w - r.y) >= 1024.0f) {
+      layer_->opaqueRects.push_back(r);
+    }
+  }
 }
 
 void UiMeshBuilder::AddRect(const glm::vec4& r, const glm::vec4& uv, const glm::vec4& color) {

@@ -34,7 +34,8 @@ class UiMeshBuilder {
  private:
   glm::vec2 Map(const glm::vec2& p) const { return axisX_ * p.x + axisY_ * p.y + origin_; }
   UiBatch& Batch();
-  bool CoversScreen(const glm::vec2 p[4]) const;
+  /// The quad's bounds in screen pixels when it is an axis-aligned rectangle in a screen layer.
+  bool ScreenRect(const glm::vec2 p[4], glm::vec4& rect) const;
   UiDrawList* list_ = nullptr;
   UiLayer* layer_ = nullptr;
   const Texture* texture_ = nullptr;

@@ -533,6 +533,39 @@ TEST_F(RenderSystemTest, UnderALayerCoveringTheScreenNothingIsDrawnAndThePicture
   ExpectColor(*covered, 140, 60, {0.65f, 0.15f, 0.65f}, 3.0f / 255);
 }
 
+TEST_F(RenderSystemTest, TheSceneUnderAnOpaquePanelIsMaskedWithoutChangingAPixel) {
+  // A lit box behind an opaque panel: the panel's depth goes first, so the box is rejected
+  // under it before it is shaded. The picture is the same as unmasked, at full size and with
+  // the scene stretched from half size (where the mask stays clear of the panel's edge).
+  Shape("Box", Flat({1, 0, 0, 1}), {0, 0, 10}, glm::vec3(14));  // fills the view
+  UiDrawList& ui = e_->Singleton<UiDrawList>();
+  const glm::vec4 rect(40, 30, 110, 90);
+  for (const glm::vec2 p : {glm::vec2(rect.x, rect.y), glm::vec2(rect.z, rect.y),
+                            glm::vec2(rect.z, rect.w), glm::vec2(rect.x, rect.w)}) {
+    ui.vertices.push_back({p, {0, 0}, {0.2f, 0.6f, 0.2f, 1}});
+  }
+  ui.indices = {0, 1, 2, 0, 2, 3};
+  UiLayer panel;
+  panel.batches.push_back({nullptr, 0, 6, false, {}});
+  for (const float scale : {1.0f, 0.5f}) {
+    renderer_->renderScale = scale;
+    panel.opaqueRects.clear();
+    ui.layers = {panel};
+    const auto plain = Frame();
+    const int draws = renderer_->stats().drawCalls;
+    panel.opaqueRects.push_back(rect);
+    ui.layers = {panel};
+    const auto masked = Frame();
+    EXPECT_EQ(renderer_->stats().drawCalls, draws + 1) << "the mask is one draw";
+    for (int y = 0; y < kH; ++y) {
+      for (int x = 0; x < kW; ++x) {
+        ASSERT_EQ(masked->GetPixel(x, y), plain->GetPixel(x, y))
+            << "at " << x << "," << y << ", scale " << scale;
+      }
+    }
+  }
+}
+
 TEST_F(RenderSystemTest, ScreenshotsAreWrittenAsPngFiles) {
   Shape("Box", Flat({1, 0, 0, 1}), {0, 0, 5});
   const auto img = Frame();
