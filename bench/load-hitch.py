@@ -2,7 +2,8 @@
 """The slowest frame a player sees right after a loading screen, per level.
 
     bench/load-hitch.py build/release/greasepaint                 # levels 1-8, 3 runs each
-    bench/load-hitch.py build/release/greasepaint --levels 5 7 --runs 5 --jobs 2
+    bench/load-hitch.py build/release/greasepaint --levels 5 7 --runs 5
+    bench/load-hitch.py before/greasepaint after/greasepaint --jobs 2   # two builds side by side
 
 Each run starts one level directly in the gameplay scene (`--scene 2_Gameplay --pref
 levelConditions=N --pref Level=N`) in a 1280x720 window under xvfb-run, on Mesa llvmpipe with
@@ -12,8 +13,11 @@ game writes a `load_frames` trace line one second after every scene load: the sl
 that first second (the frame that did the load itself not counted). Every such line is a sample
 of the level it loaded ("start": the run's own level; "switch": reached through the loading
 screen). Per level the script prints the samples' min / median / max in ms and how many there
-were, and the load average before and after: the machine is shared, compare builds in the
-same minutes.
+were, and the load average before and after: the machine is shared, so give two builds at once
+to compare them in the same minutes (their runs alternate, level by level; with --jobs 2 each
+level's pair runs at the same time). The start of a run also pays for what the process does only
+once (the first interface textures, the first glyphs); the "switch" column is what a player sees
+after the loading screen between levels.
 """
 
 import argparse
@@ -71,27 +75,13 @@ def row(values):
                                    len(values))
 
 
-def main():
-    ap = argparse.ArgumentParser(description=__doc__.split("\n")[0])
-    ap.add_argument("binary")
-    ap.add_argument("--levels", type=int, nargs="+", default=list(range(1, 9)))
-    ap.add_argument("--runs", type=int, default=3)
-    ap.add_argument("--seconds", type=float, default=40)
-    ap.add_argument("--jobs", type=int, default=1, help="runs at the same time")
-    ap.add_argument("extra", nargs=argparse.REMAINDER, help="after --: more game options")
-    a = ap.parse_args()
-    extra = a.extra[1:] if a.extra[:1] == ["--"] else a.extra
-    before = loadavg()
-    jobs = [(lvl, r) for r in range(a.runs) for lvl in a.levels]
-    with ThreadPoolExecutor(max_workers=max(1, a.jobs)) as pool:
-        results = list(pool.map(lambda j: play(a.binary, j[0], a.seconds, extra), jobs))
-    after = loadavg()
+def table(label, results, runs, jobs, before, after):
     by_level = {}
     for samples in results:
         for level, kind, slowest, first in samples:
             by_level.setdefault(level, []).append((kind, slowest, first))
-    print(f"slowest frame (ms) in the first second after a loading screen; {a.runs} run(s) "
-          f"per level, {a.jobs} at a time; load average {before} -> {after}")
+    print(f"{label}: slowest frame (ms) in the first second after a loading screen; {runs} "
+          f"run(s) per level, {jobs} at a time; load average {before} -> {after}")
     print("level |  all: min  median     max    n | start: max | switch: min  median     max"
           "    n | first frame: max")
     worst = 0.0
@@ -106,6 +96,26 @@ def main():
                                              "%.1f" % max(start) if start else "-",
                                              row(switch), first))
     print("worst: %.1f ms" % worst)
+
+
+def main():
+    ap = argparse.ArgumentParser(description=__doc__.split("\n")[0])
+    ap.add_argument("binaries", nargs="+", help="one build, or several to compare")
+    ap.add_argument("--levels", type=int, nargs="+", default=list(range(1, 9)))
+    ap.add_argument("--runs", type=int, default=3)
+    ap.add_argument("--seconds", type=float, default=40)
+    ap.add_argument("--jobs", type=int, default=1, help="runs at the same time")
+    ap.add_argument("--extra", nargs=argparse.REMAINDER, default=[],
+                    help="last: more game options for every run")
+    a = ap.parse_args()
+    before = loadavg()
+    jobs = [(b, lvl) for r in range(a.runs) for lvl in a.levels for b in a.binaries]
+    with ThreadPoolExecutor(max_workers=max(1, a.jobs)) as pool:
+        results = list(pool.map(lambda j: play(j[0], j[1], a.seconds, a.extra), jobs))
+    after = loadavg()
+    for b in a.binaries:
+        print()
+        table(b, [r for j, r in zip(jobs, results) if j[0] == b], a.runs, a.jobs, before, after)
     return 0
 
 
