@@ -7,6 +7,7 @@
 #include "engine/render/RenderSystem.h"
 #include "engine/render/UiDrawList.h"
 #include "engine/runtime/Engine.h"
+#include "engine/scene/SceneManager.h"
 #include "engine/ui/Font.h"
 #include "engine/ui/TextLayout.h"
 #include "engine/ui/UiMeshBuilder.h"
@@ -46,6 +47,10 @@ FrameStats& FrameStats::Of(engine::Engine& e, const engine::RenderSystem* render
     // After the interface has filled the draw list (it is installed first), so it lies on top.
     FrameStats* self = &stats;  // a singleton of the engine: it lives as long as the systems
     e.AddSystem(engine::FramePhase::PreRender, [self] { self->Draw(); });
+    // A load ends the frame it happens in (at its very end); the first scene loaded before
+    // the first frame, which is the first to show it.
+    e.scenes().AddLoadedHook([self] { self->afterLoad_ = 1; });
+    stats.afterLoad_ = 2;
   }
   return stats;
 }
@@ -54,9 +59,11 @@ void FrameStats::Frame(TimePoint now) {
   if (engine_->input().GetKeyDown(engine::Key::F3)) shown_ = !shown_;
   if (frames_ == 0 && start_ == TimePoint{}) {
     start_ = previous_ = now;
+    AfterLoad(now, -1.0);
   } else {
     const double ms = std::chrono::duration<double, std::milli>(now - previous_).count();
     previous_ = now;
+    AfterLoad(now, ms);
     ++frames_;
     frameMsSum_ += ms;
     frameMsMax_ = std::max(frameMsMax_, ms);
@@ -88,6 +95,30 @@ void FrameStats::Close(TimePoint now) {
   start_ = now;
   frames_ = 0;
   frameMsSum_ = frameMsMax_ = draws_ = triangles_ = occluded_ = 0.0;
+}
+
+void FrameStats::AfterLoad(TimePoint now, double ms) {
+  // The call at the end of the loading frame measures the frame before it, the next one the
+  // loading frame itself; the frames after that show the new scene.
+  if (afterLoad_ == 1 || afterLoad_ == 2) {
+    if (++afterLoad_ == 3) {
+      afterLoadStart_ = now;
+      afterLoadFrames_ = 0;
+      afterLoadFirstMs_ = afterLoadMaxMs_ = 0.0;
+    }
+    return;
+  }
+  if (afterLoad_ != 3 || ms < 0.0) return;
+  if (afterLoadFrames_++ == 0) afterLoadFirstMs_ = ms;
+  afterLoadMaxMs_ = std::max(afterLoadMaxMs_, ms);
+  if (now - afterLoadStart_ < std::chrono::seconds(1)) return;
+  afterLoad_ = 0;
+  engine::Trace& trace = engine_->trace();
+  if (trace.enabled()) {
+    trace.Write("load_frames", {{"frames", afterLoadFrames_},
+                                {"first_ms", afterLoadFirstMs_},
+                                {"frame_ms_max", afterLoadMaxMs_}});
+  }
 }
 
 std::string FrameStats::Describe(const FrameFigures& f) {

@@ -45,8 +45,10 @@ struct FrameFigures {
 
 /// The game measuring itself in a window: once a second of real time it writes a `stats` trace
 /// line with that second's FrameFigures (when the trace is on), and F3 shows or hides an
-/// overlay with the same figures in the top-right corner, drawn over everything. One per
-/// engine (Of), fed by the session after every presented frame.
+/// overlay with the same figures in the top-right corner, drawn over everything. After every
+/// scene load it also writes one `load_frames` line with the slowest frame of the first second
+/// that shows the new scene (the frame that loaded it left out). One per engine (Of), fed by
+/// the session after every presented frame.
 class FrameStats {
  public:
   using TimePoint = std::chrono::steady_clock::time_point;
@@ -66,6 +68,9 @@ class FrameStats {
  private:
   void Close(TimePoint now);
   void Draw() const;
+  /// Follows the frames of the first second after a scene load; `ms` is the frame that began
+  /// at the previous call and ended at `now` (negative at the first call).
+  void AfterLoad(TimePoint now, double ms);
 
   engine::Engine* engine_ = nullptr;
   const engine::RenderSystem* renderer_ = nullptr;
@@ -80,6 +85,12 @@ class FrameStats {
   double triangles_ = 0.0;
   double occluded_ = 0.0;
   FrameFigures last_;
+  /// After a scene load: 0 not watching, 1 and 2 the loading frame is still to end, 3 watching.
+  int afterLoad_ = 0;
+  TimePoint afterLoadStart_{};
+  int afterLoadFrames_ = 0;
+  double afterLoadFirstMs_ = 0.0;
+  double afterLoadMaxMs_ = 0.0;
 };
 
 }  // namespace app

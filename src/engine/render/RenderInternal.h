@@ -11,6 +11,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <initializer_list>
 #include <memory>
 #include <string>
@@ -310,8 +311,24 @@ struct Cluster {
   Bounds bounds;
 };
 
+/// What a static batch merges: one material's triangles whose centres lie in one 8 m cell.
+struct StaticKey {
+  const Material* material = nullptr;
+  glm::ivec3 cell{0};
+  bool operator==(const StaticKey& o) const { return material == o.material && cell == o.cell; }
+};
+
+struct StaticKeyHash {
+  size_t operator()(const StaticKey& k) const {
+    return std::hash<const void*>()(k.material) ^ (static_cast<size_t>(k.cell.x) * 73856093u) ^
+           (static_cast<size_t>(k.cell.y) * 19349663u) ^
+           (static_cast<size_t>(k.cell.z) * 83492791u);
+  }
+};
+
 struct StaticBatch {
   std::shared_ptr<Material> material;
+  glm::ivec3 cell{0};  // with the material, its StaticKey
   GpuSlot gpu;
   gl::GLsizei indexCount = 0;
   Bounds bounds;
@@ -323,24 +340,40 @@ struct StaticBatch {
   std::vector<uint32_t> visible[2];
 };
 
-/// Static geometry merged per material and cell.
+/// Static geometry merged per material and cell. A change of the static set merges again only
+/// the batches it touches: those of the renderers that came, went or changed (mesh, its version,
+/// materials or world matrix), each rebuilt from all the renderers it holds, so every batch,
+/// and their order, is what merging the whole set would give.
 class StaticBatches {
  public:
   explicit StaticBatches(Device& device) : device_(device) {}
 
-  /// Merges the static renderers again when their set changed since the last frame (and takes
-  /// their occluders again); `enabled` false keeps no batches.
-  void Update(const std::vector<MeshRenderer*>& statics, bool enabled, Occluders& occluders);
+  /// Merges the batches the static set's changes since the last call touch (and takes the
+  /// occluders again); `enabled` false keeps no batches. Returns how many batches it merged
+  /// (0 when the set did not change).
+  int Update(const std::vector<MeshRenderer*>& statics, bool enabled, Occluders& occluders);
   std::vector<std::unique_ptr<StaticBatch>>& batches() { return batches_; }
   int mergedRenderers() const { return mergedRenderers_; }
+  /// Frees every batch and forgets every renderer: the next Update merges the whole set.
   void FreeAll();
 
  private:
-  void Merge(const std::vector<MeshRenderer*>& statics);
+  /// A static renderer as it was merged, and the keys of the batches holding its triangles
+  /// (in the order they first came up).
+  struct Member {
+    const Mesh* mesh = nullptr;
+    uint64_t meshVersion = 0;
+    std::vector<const Material*> materials;
+    glm::mat4 model{1.0f};
+    std::vector<StaticKey> keys;
+  };
+
+  int Merge(const std::vector<MeshRenderer*>& statics);
   void Free(StaticBatch& b);
 
   Device& device_;
   std::vector<std::unique_ptr<StaticBatch>> batches_;
+  std::unordered_map<const MeshRenderer*, Member> members_;
   uint64_t signature_ = 0;
   int mergedRenderers_ = 0;
 };

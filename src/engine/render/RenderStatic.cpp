@@ -2,12 +2,14 @@
 // static) baked into world space and merged per material and 8 m cell, their triangles split
 // until no edge is longer than 1.5 m so per-vertex light falls off smoothly. Reads the static
 // renderers (meshes, materials, world matrices) and a signature of them, so the work is done only
-// when their set changes; writes the batches (vertex and index buffers, the indices and clusters
-// kept for drawing only the clusters in sight) and has the occluders taken again (Occluders).
+// when their set changes, and then only for the batches the change touches; writes the batches
+// (vertex and index buffers, the indices and clusters kept for drawing only the clusters in
+// sight) and has the occluders taken again (Occluders).
 
 #include <algorithm>
 #include <functional>
 #include <unordered_map>
+#include <unordered_set>
 
 #include <glm/gtc/matrix_inverse.hpp>
 
@@ -149,19 +151,9 @@ uint64_t Signature(const std::vector<MeshRenderer*>& statics, bool enabled) {
   return sig;
 }
 
-struct Key {
-  const Material* material;
-  glm::ivec3 cell;
-  bool operator==(const Key& o) const { return material == o.material && cell == o.cell; }
-};
-
-struct KeyHash {
-  size_t operator()(const Key& k) const {
-    return std::hash<const void*>()(k.material) ^ (static_cast<size_t>(k.cell.x) * 73856093u) ^
-           (static_cast<size_t>(k.cell.y) * 19349663u) ^
-           (static_cast<size_t>(k.cell.z) * 83492791u);
-  }
-};
+using Key = StaticKey;
+using KeyHash = StaticKeyHash;
+using KeySet = std::unordered_set<Key, KeyHash>;
 
 /// A batch being merged.
 struct Building {
@@ -174,49 +166,76 @@ struct Building {
   const MeshRenderer* lastOwner = nullptr;  // whose triangles the last cluster holds
 };
 
-/// The batches being merged, in the order their keys first came up.
+/// The batches being merged: all of them, or only those of `only`.
 struct Merging {
+  const KeySet* only = nullptr;
   std::unordered_map<Key, Building, KeyHash> building;
-  std::vector<Key> order;
-  std::vector<uint32_t> split, remap;
+  std::vector<uint32_t> remap;
 };
 
-/// Adds one material's share of a static renderer, its triangles already in world space and
-/// split (`scratch`, `m.split`), to the batches of the cells holding their centres.
-void AddShare(Merging& m, const MeshRenderer* mr, const Asset<Material>& mat,
-              const std::vector<Vertex>& scratch) {
+/// One static renderer's triangles in world space, split for lighting: `vertices` and the
+/// triangles `split` indexes into them.
+struct Baked {
+  std::vector<Vertex> vertices;
+  std::vector<uint32_t> split;
+};
+
+glm::ivec3 CellOf(const std::vector<Vertex>& v, const uint32_t* t) {
+  const glm::vec3 centre = (v[t[0]].position + v[t[1]].position + v[t[2]].position) / 3.0f;
+  return glm::ivec3(glm::floor(centre / kStaticCell + 0.5f));
+}
+
+/// Appends to `keys` the keys of `mr`'s baked triangles not in it yet, in the order they come up:
+/// material by material, triangle by triangle.
+void KeysOf(const MeshRenderer& mr, const Baked& baked, std::vector<Key>& keys) {
+  for (const auto& mat : mr.materials) {
+    glm::ivec3 last(0);
+    for (size_t i = 0; i < baked.split.size(); i += 3) {
+      const glm::ivec3 cell = CellOf(baked.vertices, &baked.split[i]);
+      if (i > 0 && cell == last) continue;
+      last = cell;
+      const Key key{mat.get(), cell};
+      if (std::find(keys.begin(), keys.end(), key) == keys.end()) keys.push_back(key);
+    }
+  }
+}
+
+/// Adds one material's share of a baked static renderer to the batches of the cells holding its
+/// triangles' centres (only those of `m.only`, when set, exactly as merging them all would).
+void AddShare(Merging& m, const MeshRenderer* mr, const Asset<Material>& mat, const Baked& baked) {
   // Each triangle goes to the cell holding its centre (cells centred on the world origin), so
-  // big surfaces split into pieces that can be culled one by one.
+  // big surfaces split into pieces that can be culled one by one. Vertices are shared within a
+  // run of triangles in one cell.
+  const std::vector<Vertex>& scratch = baked.vertices;
+  const std::vector<uint32_t>& split = baked.split;
   Building* b = nullptr;
   glm::ivec3 bCell(0);
   m.remap.assign(scratch.size(), UINT32_MAX);
-  for (size_t i = 0; i < m.split.size(); i += 3) {
-    const glm::vec3 centre = (scratch[m.split[i]].position + scratch[m.split[i + 1]].position +
-                              scratch[m.split[i + 2]].position) /
-                             3.0f;
-    const glm::ivec3 cell = glm::ivec3(glm::floor(centre / kStaticCell + 0.5f));
-    if (!b || cell != bCell) {
-      const Key key{mat.get(), cell};
-      auto [it, fresh] = m.building.try_emplace(key);
-      if (fresh) {
-        m.order.push_back(key);
-        it->second.material = mat.ptr;
-      }
-      if (b && &it->second != b) m.remap.assign(scratch.size(), UINT32_MAX);
-      b = &it->second;
+  for (size_t i = 0; i < split.size(); i += 3) {
+    const glm::ivec3 cell = CellOf(scratch, &split[i]);
+    if (i == 0 || cell != bCell) {
+      if (i > 0) m.remap.assign(scratch.size(), UINT32_MAX);
       bCell = cell;
+      const Key key{mat.get(), cell};
+      b = nullptr;
+      if (!m.only || m.only->count(key)) {
+        auto [it, fresh] = m.building.try_emplace(key);
+        if (fresh) it->second.material = mat.ptr;
+        b = &it->second;
+      }
     }
+    if (!b) continue;
     if (b->lastOwner != mr) {
       Cluster c;
       c.first = static_cast<uint32_t>(b->indices.size());
-      c.bounds = {scratch[m.split[i]].position, scratch[m.split[i]].position};
+      c.bounds = {scratch[split[i]].position, scratch[split[i]].position};
       b->clusters.push_back(c);
       b->lastOwner = mr;
     }
     Cluster& cluster = b->clusters.back();
     cluster.count += 3;
     for (int k = 0; k < 3; ++k) {
-      const uint32_t v = m.split[i + k];
+      const uint32_t v = split[i + k];
       if (m.remap[v] == UINT32_MAX) {
         m.remap[v] = static_cast<uint32_t>(b->vertices.size());
         b->vertices.push_back(scratch[v]);
@@ -232,6 +251,40 @@ void AddShare(Merging& m, const MeshRenderer* mr, const Asset<Material>& mat,
   }
 }
 
+/// Bakes `mr` into world space and splits its triangles (the two halves of a flat quad as one
+/// grid), wound as GL draws them.
+void Bake(const MeshRenderer& mr, const glm::mat4& model, Baked& out) {
+  const Mesh& mesh = *mr.mesh.get();
+  std::vector<Vertex>& scratch = out.vertices;
+  const glm::mat3 normalMatrix = glm::inverseTranspose(glm::mat3(model));
+  const bool mirrored = glm::determinant(glm::mat3(model)) < 0.0f;
+  Device::Interleave(mesh, scratch);
+  for (Vertex& v : scratch) {
+    v.position = glm::vec3(model * glm::vec4(v.position, 1.0f));
+    const glm::vec3 n = normalMatrix * v.normal;
+    const float len = glm::length(n);
+    v.normal = len > 1e-12f ? n / len : glm::vec3(0, 1, 0);
+  }
+  const size_t meshVertices = scratch.size();
+  out.split.clear();
+  const auto wound = [&](size_t i, uint32_t t[3]) {
+    t[0] = mesh.indices[i];
+    t[1] = mesh.indices[mirrored ? i + 2 : i + 1];
+    t[2] = mesh.indices[mirrored ? i + 1 : i + 2];
+    return t[0] < meshVertices && t[1] < meshVertices && t[2] < meshVertices;
+  };
+  for (size_t i = 0; i + 2 < mesh.indices.size(); i += 3) {
+    uint32_t t[3], u[3], quad[4];
+    if (!wound(i, t)) continue;
+    if (i + 5 < mesh.indices.size() && wound(i + 3, u) && QuadOf(scratch, t, u, quad)) {
+      SplitQuad(scratch, out.split, quad);
+      i += 3;
+      continue;
+    }
+    Split(scratch, out.split, t[0], t[1], t[2]);
+  }
+}
+
 }  // namespace
 
 void StaticBatches::Free(StaticBatch& b) {
@@ -244,68 +297,128 @@ void StaticBatches::Free(StaticBatch& b) {
 
 void StaticBatches::FreeAll() {
   for (auto& b : batches_) Free(*b);
-}
-
-void StaticBatches::Update(const std::vector<MeshRenderer*>& statics, bool enabled,
-                           Occluders& occluders) {
-  const uint64_t sig = Signature(statics, enabled);
-  if (sig == signature_) return;
-  signature_ = sig;
-  FreeAll();
   batches_.clear();
+  members_.clear();
   mergedRenderers_ = 0;
-  occluders.Rebuild(statics);
-  if (enabled) Merge(statics);
+  signature_ = 0;
 }
 
-void StaticBatches::Merge(const std::vector<MeshRenderer*>& statics) {
-  Merging m;
-  std::vector<Vertex>& scratch = device_.scratch;
+int StaticBatches::Update(const std::vector<MeshRenderer*>& statics, bool enabled,
+                          Occluders& occluders) {
+  const uint64_t sig = Signature(statics, enabled);
+  if (sig == signature_) return 0;
+  occluders.Rebuild(statics);
+  if (!enabled) {
+    FreeAll();
+    signature_ = sig;
+    return 0;
+  }
+  signature_ = sig;
+  mergedRenderers_ = static_cast<int>(statics.size());
+  return Merge(statics);
+}
+
+int StaticBatches::Merge(const std::vector<MeshRenderer*>& statics) {
+  // Which renderers came or changed and which went: the keys they held and hold are the
+  // batches to merge again.
+  KeySet dirty;
+  std::vector<const MeshRenderer*> changed;
+  std::unordered_set<const MeshRenderer*> present;
   for (const MeshRenderer* mr : statics) {
-    const Mesh& mesh = *mr->mesh.get();
-    const glm::mat4 model = mr->transform().localToWorldMatrix();
-    const glm::mat3 normalMatrix = glm::inverseTranspose(glm::mat3(model));
-    const bool mirrored = glm::determinant(glm::mat3(model)) < 0.0f;
-    Device::Interleave(mesh, scratch);
-    for (Vertex& v : scratch) {
-      v.position = glm::vec3(model * glm::vec4(v.position, 1.0f));
-      const glm::vec3 n = normalMatrix * v.normal;
-      const float len = glm::length(n);
-      v.normal = len > 1e-12f ? n / len : glm::vec3(0, 1, 0);
-    }
-    const size_t meshVertices = scratch.size();
-    m.split.clear();
-    // Triangles wound as GL draws them; the two halves of a flat quad split as one grid.
-    const auto wound = [&](size_t i, uint32_t t[3]) {
-      t[0] = mesh.indices[i];
-      t[1] = mesh.indices[mirrored ? i + 2 : i + 1];
-      t[2] = mesh.indices[mirrored ? i + 1 : i + 2];
-      return t[0] < meshVertices && t[1] < meshVertices && t[2] < meshVertices;
-    };
-    for (size_t i = 0; i + 2 < mesh.indices.size(); i += 3) {
-      uint32_t t[3], u[3], quad[4];
-      if (!wound(i, t)) continue;
-      if (i + 5 < mesh.indices.size() && wound(i + 3, u) && QuadOf(scratch, t, u, quad)) {
-        SplitQuad(scratch, m.split, quad);
-        i += 3;
+    present.insert(mr);
+    Member now;
+    now.mesh = mr->mesh.get();
+    now.meshVersion = now.mesh->version();
+    for (const auto& m : mr->materials) now.materials.push_back(m.get());
+    now.model = mr->transform().localToWorldMatrix();
+    auto it = members_.find(mr);
+    if (it != members_.end()) {
+      const Member& was = it->second;
+      if (was.mesh == now.mesh && was.meshVersion == now.meshVersion &&
+          was.materials == now.materials && was.model == now.model) {
         continue;
       }
-      Split(scratch, m.split, t[0], t[1], t[2]);
+      dirty.insert(was.keys.begin(), was.keys.end());
     }
-    for (const auto& mat : mr->materials) AddShare(m, mr, mat, scratch);
-    ++mergedRenderers_;
+    members_[mr] = std::move(now);
+    changed.push_back(mr);
   }
-  for (const Key& key : m.order) {
-    Building& b = m.building[key];
-    auto batch = std::make_unique<StaticBatch>();
-    batch->material = b.material;
-    batch->indexCount = static_cast<GLsizei>(b.indices.size());
-    batch->bounds = b.bounds;
-    device_.Upload(batch->gpu, b.vertices, &b.indices, kStaticDraw);
-    batch->indices = std::move(b.indices);
-    batch->clusters = std::move(b.clusters);
-    batches_.push_back(std::move(batch));
+  for (auto it = members_.begin(); it != members_.end();) {
+    if (present.count(it->first)) {
+      ++it;
+      continue;
+    }
+    dirty.insert(it->second.keys.begin(), it->second.keys.end());
+    it = members_.erase(it);
   }
+  // Most of the set new (a first merge): all of it, in one pass. Otherwise the newcomers are
+  // baked first, to learn which batches they join, and kept for their share.
+  const bool whole = changed.size() * 2 > statics.size();
+  std::unordered_map<const MeshRenderer*, Baked> fresh;
+  if (!whole) {
+    for (const MeshRenderer* mr : changed) {
+      Member& member = members_[mr];
+      Baked& baked = fresh[mr];
+      Bake(*mr, member.model, baked);
+      KeysOf(*mr, baked, member.keys);
+      dirty.insert(member.keys.begin(), member.keys.end());
+    }
+  }
+
+  // Every renderer holding a batch to merge gives it its share, in the set's order.
+  Merging m;
+  m.only = whole ? nullptr : &dirty;
+  Baked scratch;
+  for (const MeshRenderer* mr : statics) {
+    Member& member = members_[mr];
+    const Baked* baked = nullptr;
+    if (auto it = fresh.find(mr); it != fresh.end()) {
+      baked = &it->second;
+    } else if (whole || std::any_of(member.keys.begin(), member.keys.end(),
+                                    [&dirty](const Key& k) { return dirty.count(k) > 0; })) {
+      Bake(*mr, member.model, scratch);
+      if (whole) {
+        member.keys.clear();
+        KeysOf(*mr, scratch, member.keys);
+      }
+      baked = &scratch;
+    }
+    if (!baked) continue;
+    for (const auto& mat : mr->materials) AddShare(m, mr, mat, *baked);
+  }
+
+  // The batches in the order their keys first come up in the set, as one merge of it all.
+  std::unordered_map<Key, std::unique_ptr<StaticBatch>, KeyHash> kept;
+  for (auto& b : batches_) kept[Key{b->material.get(), b->cell}] = std::move(b);
+  batches_.clear();
+  KeySet placed;
+  int merged = 0;
+  for (const MeshRenderer* mr : statics) {
+    for (const Key& key : members_[mr].keys) {
+      if (!placed.insert(key).second) continue;
+      auto built = m.building.find(key);
+      if (built == m.building.end()) {
+        // Untouched: as it was merged.
+        if (auto& batch = kept[key]) batches_.push_back(std::move(batch));
+        continue;
+      }
+      Building& b = built->second;
+      auto batch = std::make_unique<StaticBatch>();
+      batch->material = b.material;
+      batch->cell = key.cell;
+      batch->indexCount = static_cast<GLsizei>(b.indices.size());
+      batch->bounds = b.bounds;
+      device_.Upload(batch->gpu, b.vertices, &b.indices, kStaticDraw);
+      batch->indices = std::move(b.indices);
+      batch->clusters = std::move(b.clusters);
+      batches_.push_back(std::move(batch));
+      ++merged;
+    }
+  }
+  for (auto& [key, b] : kept) {
+    if (b) Free(*b);
+  }
+  return merged;
 }
 
 }  // namespace engine::render

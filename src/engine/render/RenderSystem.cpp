@@ -194,11 +194,12 @@ struct RenderSystem::Impl {
 
   /// Right after a scene load (the loading screen still showing): merges the new scene's
   /// static set and uploads what its renderers draw with, so the first frame that shows it
-  /// finds them done. That frame gathers again and merges again only if its first updates
-  /// changed the static set.
+  /// finds them done. That frame gathers again and merges again only the batches its first
+  /// updates touched (static objects switched on or off by a `Start`).
   void PrepareLoadedScene(bool merge) {
     device.DrainReleases();
     render::GatherScene(*engine, *registry, nullptr, stats.frame, scene);
+    statics.FreeAll();  // the old scene's batches and renderers: none of them stays
     statics.Update(scene.statics, merge, occluders);
     for (const MeshRenderer* r : scene.meshes) device.MeshArrays(*r->mesh.get());
     UploadTextures(false);
@@ -223,7 +224,7 @@ struct RenderSystem::Impl {
     render::GatherScene(*engine, *registry, mergeCharacters ? &characters : nullptr, stats.frame,
                         scene);
     characters.Update(mergeCharacters, stats.frame, scene.meshes, stats);
-    statics.Update(scene.statics, merge, occluders);
+    stats.staticMerged = statics.Update(scene.statics, merge, occluders);
     skinning.Run(scene, device);
     UploadTextures(true);
 

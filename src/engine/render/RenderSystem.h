@@ -15,6 +15,7 @@ struct RenderStats {
   int cameras = 0;          ///< cameras drawn
   int staticBatches = 0;    ///< merged static draws available this frame
   int staticRenderers = 0;  ///< static mesh renderers folded into them
+  int staticMerged = 0;     ///< of those draws, how many this frame merged (its static set changed)
   int uiBatches = 0;
   int occluded = 0;        ///< draws skipped because nearer static surfaces certainly hide them
   int characters = 0;      ///< characters whose body parts were drawn merged

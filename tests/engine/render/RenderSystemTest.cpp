@@ -377,6 +377,79 @@ TEST_F(RenderSystemTest, ASceneMergedAtItsLoadShowsWhatItsFirstFrameFinds) {
   EXPECT_EQ(renderer_->stats().staticRenderers, 2);
 }
 
+TEST_F(RenderSystemTest, StaticObjectsSwitchedOnOrOffMergeOnlyTheBatchesTheyTouch) {
+  // Rows of red and green boxes over three 8 m cells (six batches; z 16 keeps every box in one
+  // cell deep), a green box in the middle
+  // and, switched on and off later: a blue box on the green one (first in the tree, so a whole
+  // merge draws its batch first and, at the same distance, it covers the green faces) and a
+  // red box among the red ones. After each switch the picture, the draws and the batches are
+  // those of a whole merge of the same set, and only the batches touched were merged.
+  const auto red = Flat({1, 0, 0, 1}), green = Flat({0, 1, 0, 1}), blue = Flat({0, 0, 1, 1});
+  const auto make = [&](const std::shared_ptr<Material>& m, const glm::vec3& p) {
+    MeshRenderer* r = Shape("Box", m, p);
+    r->gameObject().SetStatic(true);
+    return &r->gameObject();
+  };
+  GameObject* onTop = make(blue, {0, 0, 16});
+  onTop->SetActive(false);
+  for (const float x : {-10.0f, -6.0f, -2.0f, 2.0f, 6.0f, 10.0f}) make(red, {x, -3, 16});
+  GameObject* joining = make(red, {-2, -1.5f, 16});
+  joining->SetActive(false);
+  for (const float x : {-10.0f, -6.0f, -2.0f, 2.0f, 6.0f, 10.0f}) make(green, {x, 3, 16});
+  make(green, {0, 0, 16});
+  const auto first = Frame();
+  EXPECT_EQ(renderer_->stats().staticBatches, 6);
+  EXPECT_EQ(renderer_->stats().staticMerged, 6);
+  const auto wholeMerge = [&] {
+    renderer_->staticBatching = false;
+    Frame();
+    renderer_->staticBatching = true;
+    auto img = Frame();
+    EXPECT_EQ(renderer_->stats().staticMerged, renderer_->stats().staticBatches);
+    return std::make_pair(img, renderer_->stats());
+  };
+  const glm::vec3 mid = camera_->WorldToScreenPoint({0, 0, 16});
+  const glm::vec3 low = camera_->WorldToScreenPoint({-2, -1.5f, 16});
+  struct Case {
+    const char* what;
+    GameObject* object;
+    bool active;
+    int merged, batches;
+    glm::vec3 atMiddle, atLow;
+  } cases[] = {
+      {"blue box on", onTop, true, 1, 7, {0, 0, 1}, {0, 0, 0.2f}},
+      {"red box joins a batch", joining, true, 1, 7, {0, 0, 1}, {1, 0, 0}},
+      {"blue box off", onTop, false, 0, 6, {0, 1, 0}, {1, 0, 0}},
+      {"red box off", joining, false, 1, 6, {0, 1, 0}, {0, 0, 0.2f}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    c.object->SetActive(c.active);
+    const auto img = Frame();
+    const RenderStats stats = renderer_->stats();
+    EXPECT_EQ(stats.staticMerged, c.merged);
+    EXPECT_EQ(stats.staticBatches, c.batches);
+    ExpectColor(*img, static_cast<int>(mid.x), static_cast<int>(mid.y), c.atMiddle);
+    ExpectColor(*img, static_cast<int>(low.x), static_cast<int>(low.y), c.atLow);
+    const auto [whole, wholeStats] = wholeMerge();
+    EXPECT_EQ(stats.drawCalls, wholeStats.drawCalls);
+    EXPECT_EQ(stats.triangles, wholeStats.triangles);
+    EXPECT_EQ(stats.staticBatches, wholeStats.staticBatches);
+    int differ = 0;
+    for (int y = 0; y < kH; ++y) {
+      for (int x = 0; x < kW; ++x) differ += img->GetPixel(x, y) != whole->GetPixel(x, y);
+    }
+    EXPECT_EQ(differ, 0) << "pixels unlike a whole merge";
+  }
+  // Back where it started: the first picture.
+  int differ = 0;
+  const auto last = Frame();
+  for (int y = 0; y < kH; ++y) {
+    for (int x = 0; x < kW; ++x) differ += last->GetPixel(x, y) != first->GetPixel(x, y);
+  }
+  EXPECT_EQ(differ, 0);
+}
+
 TEST_F(RenderSystemTest, AHalfRenderScaleStretchesTheSceneOverTheScreen) {
   Shape("Box", Flat({1, 0, 0, 1}), {0, 0, 5});
   const auto full = Frame();
