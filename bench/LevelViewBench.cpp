@@ -78,8 +78,10 @@ BENCHMARK(BM_RenderLevelView)
     ->Args({1, 10, 75})
     ->Args({1, 10, 50})
     ->Args({2, 8, 100})
-    ->Args({3, 21, 100})
-    ->Args({7, 11, 100})
+    // Level 3 before its exit and level 7 with the cage just open: later seconds of the bot's
+    // play are the loading screen, which now draws no scene.
+    ->Args({3, 15, 100})
+    ->Args({7, 5, 100})
     ->Unit(benchmark::kMillisecond)
     ->UseRealTime()
     ->MinTime(2.0);
