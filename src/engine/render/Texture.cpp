@@ -120,7 +120,7 @@ bool Texture::SavePng(const std::string& path, std::string* error) const {
       continue;
     }
     const uint8_t* from = &pixels_[static_cast<size_t>(y) * width_];
-    for (int x = 0; x < width_; ++x) {
+    for (size_t x = 0; x < static_cast<size_t>(width_); ++x) {
       to[x * 4] = to[x * 4 + 1] = to[x * 4 + 2] = 255;
       to[x * 4 + 3] = from[x];
     }

@@ -539,6 +539,33 @@ TEST_F(RenderSystemTest, AnAlphaOnlyTextureDrawsAsWhiteWithItsAlpha) {
   ui.Clear();
 }
 
+TEST_F(RenderSystemTest, ABilinearTextureDrawnSmallerSamplesItsAveragedMipMaps) {
+  // A red and green checker of 64 x 64 texels drawn over 8 x 8 pixels reads its mip level of
+  // 8 x 8, each texel the mean of 8 x 8 checker texels: half red, half green, nowhere pure.
+  auto checker = std::make_shared<Texture>(64, 64);
+  for (int y = 0; y < 64; ++y) {
+    for (int x = 0; x < 64; ++x) {
+      checker->SetPixel(x, y, (x + y) % 2 == 0 ? glm::vec4(1, 0, 0, 1) : glm::vec4(0, 1, 0, 1));
+    }
+  }
+  checker->Apply();
+  UiDrawList& ui = e_->Singleton<UiDrawList>();
+  const glm::vec4 white(1.0f);
+  ui.vertices = {{{40, 40}, {0, 0}, white},
+                 {{48, 40}, {1, 0}, white},
+                 {{48, 48}, {1, 1}, white},
+                 {{40, 48}, {0, 1}, white}};
+  ui.indices = {0, 1, 2, 0, 2, 3};
+  UiLayer layer;
+  layer.batches.push_back(UiBatch{checker.get(), 0, 6, false, {}});
+  ui.layers = {layer};
+  const auto img = Frame();
+  for (int y = 41; y < 47; ++y) {
+    for (int x = 41; x < 47; ++x) ExpectColor(*img, x, y, {0.5f, 0.5f, 0});
+  }
+  ui.Clear();
+}
+
 TEST_F(RenderSystemTest, ScreenLayersDrawOnTopInSortingOrderAndClip) {
   Shape("Box", Flat({1, 0, 0, 1}), {0, 0, 5}, glm::vec3(4));
   UiDrawList& ui = e_->Singleton<UiDrawList>();
