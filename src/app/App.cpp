@@ -402,7 +402,8 @@ int Session::Impl::Start() {
   if (!platform->contextDescription().empty()) {
     renderer = engine::RenderSystem::Install(e, &error);
     if (!renderer) return Fail(error, 1);
-    renderer->WarmUp();
+    // The first title frame is not kept waiting: the title's next frames warm up the rest.
+    renderer->WarmUpOverFrames();
     e.screen().Resize(platform->width(), platform->height());
   } else {
     const auto [width, height] =

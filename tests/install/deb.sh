@@ -33,7 +33,7 @@ done
 [[ $(dpkg-deb -f "$deb" Package) == greasepaint ]] || fail "the package is not named greasepaint"
 [[ $(dpkg-deb -f "$deb" Version) == "$version" ]] || fail "the package's version is not $version"
 depends=$(dpkg-deb -f "$deb" Depends)
-for lib in libsdl2 libbullet fonts-dejavu-core; do
+for lib in libsdl2 libbullet fonts-dejavu-core libcurl4; do
   [[ $depends == *$lib* ]] || fail "the package does not depend on $lib: $depends"
 done
 

@@ -2,12 +2,14 @@
 
 #include <algorithm>
 #include <cmath>
+#include <unordered_set>
 
 #include <SDL.h>
 
 #include "engine/audio/AudioClip.h"
 #include "engine/audio/AudioSource.h"
 #include "engine/audio/ClipMaker.h"
+#include "engine/core/World.h"
 #include "engine/runtime/Engine.h"
 
 namespace engine {
@@ -301,9 +303,21 @@ void AudioMixer::ClipReady(const std::shared_ptr<const AudioClip>& clip) {
 
 size_t AudioMixer::ReleaseUnusedClips() {
   if (!engine_) return 0;
+  // Held: the clips of sources that have woken and of voices. A source whose object has never
+  // been active has not asked for its clip (a level's content kept inactive in the scene, the
+  // other levels' among it); it asks when it wakes, and the clip is made again then.
+  std::unordered_set<const AudioClip*> held;
+  for (const Ref<Behaviour>& b : engine_->world().LiveBehaviours(false)) {
+    const auto* source = dynamic_cast<const AudioSource*>(b.get());
+    if (source && source->clip) held.insert(source->clip.get());
+  }
+  {
+    std::lock_guard lock(mutex_);
+    for (const Voice& v : voices_) held.insert(v.clip.get());
+  }
   size_t released = 0;
-  engine_->assets().ForEachUnused<AudioClip>([&released](const AudioClip& clip) {
-    if (!clip.loaded() || !clip.procedural()) return;
+  engine_->assets().ForEach<AudioClip>([&](const AudioClip& clip) {
+    if (!clip.loaded() || !clip.procedural() || held.contains(&clip)) return;
     clip.Unload();
     ++released;
   });

@@ -100,8 +100,9 @@ class AudioMixer {
   /// (a scene load asks for every clip its sources hold), or at once in a build without
   /// threads; without a device nothing happens.
   void Prepare(const std::shared_ptr<const AudioClip>& clip);
-  /// Lets go of the samples of every procedural clip in the engine's assets that nothing but
-  /// the assets holds (no source, no voice): a scene that has gone takes its sounds with it.
+  /// Lets go of the samples of every procedural clip in the engine's assets that no woken
+  /// source and no voice holds: a scene that has gone takes its sounds with it, and so does
+  /// content the new scene keeps inactive (a source asks for its clip again when it wakes).
   /// The engine calls it after every scene load; returns how many clips were let go.
   size_t ReleaseUnusedClips();
 

@@ -122,8 +122,22 @@ struct PhysicsBody {
 using detail::PhysicsBody;
 using detail::PhysicsEntry;
 
+namespace {
+
+/// Bullet's default pools hold 4096 contact manifolds and as many collision algorithms (3.6 MB,
+/// every element written when the pool is made); a level keeps far fewer pairs in contact at
+/// once, and past the pools Bullet takes memory from the heap, so the results are the same.
+btDefaultCollisionConstructionInfo PoolSizes() {
+  btDefaultCollisionConstructionInfo info;
+  info.m_defaultMaxPersistentManifoldPoolSize = 512;
+  info.m_defaultMaxCollisionAlgorithmPoolSize = 512;
+  return info;
+}
+
+}  // namespace
+
 struct Physics::Impl {
-  btDefaultCollisionConfiguration config;
+  btDefaultCollisionConfiguration config{PoolSizes()};
   btCollisionDispatcher dispatcher{&config};
   btDbvtBroadphase broadphase;
   btSequentialImpulseConstraintSolver solver;

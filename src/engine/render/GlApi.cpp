@@ -108,6 +108,11 @@ bool Api::Load(std::string* error) {
              renderer.find("softpipe") != std::string::npos ||
              renderer.find("SwiftShader") != std::string::npos;
   description = version + " (" + renderer + ", " + str(kVendor) + ")";
+#ifdef __EMSCRIPTEN__
+  swizzle = false;  // WebGL 2 leaves texture swizzles out
+#else
+  swizzle = true;
+#endif
   return true;
 }
 

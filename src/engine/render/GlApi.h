@@ -58,6 +58,12 @@ constexpr GLenum kLess = 0x0201;
 constexpr GLenum kLequal = 0x0203;
 constexpr GLenum kAlways = 0x0207;
 constexpr GLenum kRgba8 = 0x8058;
+constexpr GLenum kRed = 0x1903;
+constexpr GLenum kR8 = 0x8229;
+constexpr GLenum kTextureSwizzleR = 0x8E42;
+constexpr GLenum kTextureSwizzleG = 0x8E43;
+constexpr GLenum kTextureSwizzleB = 0x8E44;
+constexpr GLenum kTextureSwizzleA = 0x8E45;
 constexpr GLenum kTexture0 = 0x84C0;
 constexpr GLenum kArrayBuffer = 0x8892;
 constexpr GLenum kElementArrayBuffer = 0x8893;
@@ -155,6 +161,8 @@ struct Api {
   /// True on a software rasteriser (llvmpipe, softpipe, SwiftShader), which starts drawing
   /// what it was given at each flush.
   bool software = false;
+  /// True where textures take channel swizzles (OpenGL 3.3, OpenGL ES 3.0; not WebGL 2).
+  bool swizzle = true;
   /// "version (renderer, vendor)".
   std::string description;
 

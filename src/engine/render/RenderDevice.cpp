@@ -3,7 +3,10 @@
 // and versions, and the slots released since the last frame (GpuSlot::TakeReleased); writes GL
 // objects and the GpuSlot of each resource it uploads (handles, version, buffer capacities).
 
+#include <algorithm>
+#include <memory>
 #include <string>
+#include <vector>
 
 #include <glm/glm.hpp>
 
@@ -23,6 +26,19 @@ uint64_t NextDeviceId() {
 
 }  // namespace
 
+/// What the warm-up's steps draw with, made at the first step and freed after the last. The
+/// samplers the game's textures use: bilinear repeating (the default: materials, plain
+/// interface quads) and clamped (sprites), texel for pixel clamped (pixel-art icons), and an
+/// alpha-only glyph atlas (bilinear, clamped); the scene programs draw the first two.
+struct Device::WarmKit {
+  GpuSlot triangle;
+  Texture samplers[4]{{4, 4}, {4, 4}, {4, 4}, {4, 4, glm::vec4(1.0f), TextureFormat::Alpha8}};
+  static constexpr int kSceneSamplers = 2;
+};
+
+Device::Device() = default;
+Device::~Device() = default;
+
 void Device::Free(GpuHandles& h) {
   if (h.owner != id) return;
   if (h.texture) gl.DeleteTextures(1, &h.texture);
@@ -37,6 +53,11 @@ void Device::DrainReleases() {
 }
 
 void Device::Shutdown() {
+  if (warm_) {
+    for (Texture& t : warm_->samplers) Free(t.gpu.gl);
+    Free(warm_->triangle.gl);
+    warm_.reset();
+  }
   Free(white.gpu.gl);
   if (dot) Free(dot->gpu.gl);
   DrainReleases();
@@ -138,33 +159,55 @@ bool Device::Init(std::string* error) {
 
 // A software rasteriser (llvmpipe) builds machine code for a program again for each set of fixed
 // state it is drawn in: the depth test and writes, blending, and each bound texture's filtering
-// and wrapping. That costs tens of milliseconds a set on the first draw, which would otherwise
-// fall into the first frame of a level. An empty triangle (its three corners in one point, so no
-// pixel is touched) drawn once in every set the frame uses pays for it here instead.
+// and wrapping (and format). That costs milliseconds to tens of milliseconds a set on the first
+// draw, which would otherwise fall into the first frame of a level. An empty triangle (its three
+// corners in one point, so no pixel is touched) drawn once in every set the frame uses pays for it
+// ahead. The sets are drawn in steps (one program in one state each), so a launch can spread them
+// over its first frames.
+
+namespace {
+
+// Opaque (strict), a renderer's later materials (equal passes), transparent (blended, depth
+// tested, not written).
+struct WarmState {
+  GLenum depthFunc;
+  bool blend;
+};
+constexpr WarmState kSceneStates[] = {{kLess, false}, {kLequal, false}, {kLequal, true}};
+constexpr int kSceneStateCount = 3;
+// The scene programs in each state, the interface without the depth test, the brightness
+// pass, the interface with the depth test.
+constexpr int kSceneSteps = 4 * kSceneStateCount;
+constexpr int kWarmSteps = kSceneSteps + 2 + 1;
+
+}  // namespace
+
+int Device::WarmStepsLeft() const {
+  return kWarmSteps - warmStep_;
+}
+
 void Device::Warm() {
-  GpuSlot triangle;
-  const std::vector<Vertex> corners(3, Vertex{});
-  const std::vector<uint32_t> order{0, 1, 2};
-  Upload(triangle, corners, &order, kStaticDraw);
-  Texture samplers[4]{{4, 4}, {4, 4}, {4, 4}, {4, 4}};
-  for (int i = 0; i < 4; ++i) {
-    samplers[i].filter = i < 2 ? FilterMode::Bilinear : FilterMode::Point;
-    samplers[i].wrap = i % 2 == 0 ? WrapMode::Repeat : WrapMode::Clamp;
+  while (WarmStepsLeft() > 0) WarmStep();
+}
+
+void Device::WarmStep() {
+  if (warmStep_ >= kWarmSteps) return;
+  if (!warm_) {
+    warm_ = std::make_unique<WarmKit>();
+    const std::vector<Vertex> corners(3, Vertex{});
+    const std::vector<uint32_t> order{0, 1, 2};
+    Upload(warm_->triangle, corners, &order, kStaticDraw);
+    for (int i = 1; i < 4; ++i) warm_->samplers[i].wrap = WrapMode::Clamp;
+    warm_->samplers[2].filter = FilterMode::Point;
   }
-  struct State {
-    GLenum depthFunc;
-    bool blend;
-  };
-  // Opaque (strict), a renderer's later materials (equal passes), transparent (blended, depth
-  // tested, not written); the interface blends with and without the depth test.
-  const State sceneStates[] = {{kLess, false}, {kLequal, false}, {kLequal, true}};
+  const int step = warmStep_++;
   gl.Disable(kCullFace);
   gl.Disable(kScissorTest);
   gl.Enable(kDepthTest);
   gl.BlendFuncSeparate(kSrcAlpha, kOneMinusSrcAlpha, kOne, kOneMinusSrcAlpha);
   gl.ActiveTexture(kTexture0);
-  gl.BindVertexArray(triangle.gl.vertexArray);
-  const auto draw = [&](const State& st, const Texture* t) {
+  gl.BindVertexArray(warm_->triangle.gl.vertexArray);
+  const auto draw = [&](const WarmState& st, const Texture* t) {
     gl.DepthFunc(st.depthFunc);
     gl.DepthMask(st.blend ? kFalse : kTrue);
     if (st.blend) {
@@ -175,28 +218,42 @@ void Device::Warm() {
     if (t) gl.BindTexture(kTexture2D, TextureFor(t));
     gl.DrawElements(kTriangles, 3, kUnsignedInt, nullptr);
   };
-  for (int variant = 0; variant < 4; ++variant) {
-    const bool textured = variant % 2 == 1;
+  if (step < kSceneSteps) {
+    const int variant = step / kSceneStateCount;
+    const WarmState& st = kSceneStates[step % kSceneStateCount];
     gl.UseProgram(scene[variant].id);
     if (scene[variant].u.tex >= 0) gl.Uniform1i(scene[variant].u.tex, 0);
-    for (const State& st : sceneStates) {
-      if (!textured) {
-        draw(st, nullptr);
-        continue;
-      }
-      for (const Texture& t : samplers) draw(st, &t);
+    if (variant % 2 == 1) {
+      for (int i = 0; i < WarmKit::kSceneSamplers; ++i) draw(st, &warm_->samplers[i]);
+    } else {
+      draw(st, nullptr);
     }
-  }
-  gl.UseProgram(uiProgram);
-  gl.Uniform1i(uiTex, 0);
-  for (const Texture& t : samplers) {
-    draw({kLequal, true}, &t);
-    gl.Disable(kDepthTest);
-    draw({kLequal, true}, &t);
+  } else if (step == kSceneSteps + 1) {
+    WarmBrightness();
+  } else {
+    // The interface blends, without the depth test (screen-space layers) and, last, with it
+    // (world-space layers).
+    gl.UseProgram(uiProgram);
+    gl.Uniform1i(uiTex, 0);
+    if (step == kSceneSteps) gl.Disable(kDepthTest);
+    for (const Texture& t : warm_->samplers) draw({kLequal, true}, &t);
     gl.Enable(kDepthTest);
   }
-  // The brightness pass samples its target without mip maps, bilinear or texel for pixel; it is
-  // drawn here behind an empty scissor box, so no pixel changes.
+  gl.BindVertexArray(0);
+  gl.UseProgram(0);
+  gl.Disable(kBlend);
+  gl.DepthMask(kTrue);
+  gl.DepthFunc(kLess);
+  if (warmStep_ == kWarmSteps) {
+    for (Texture& t : warm_->samplers) Free(t.gpu.gl);
+    Free(warm_->triangle.gl);
+    warm_.reset();
+  }
+}
+
+// The brightness pass samples its target without mip maps, bilinear or texel for pixel; it is
+// drawn here behind an empty scissor box, so no pixel changes.
+void Device::WarmBrightness() {
   GLuint target = 0;
   gl.GenTextures(1, &target);
   gl.BindTexture(kTexture2D, target);
@@ -221,16 +278,33 @@ void Device::Warm() {
   gl.Disable(kScissorTest);
   gl.Enable(kDepthTest);
   gl.DeleteTextures(1, &target);
-  for (Texture& t : samplers) Free(t.gpu.gl);
-  Free(triangle.gl);
-  gl.BindVertexArray(0);
-  gl.UseProgram(0);
-  gl.Disable(kBlend);
-  gl.DepthMask(kTrue);
-  gl.DepthFunc(kLess);
 }
 
 // ---- resources ------------------------------------------------------------------------------
+
+namespace {
+
+/// The next smaller mip level of a `w` × `h` image of `bpp` bytes a texel: each texel the
+/// rounded mean of the 2 × 2 (or 2 × 1 at a side of 1) it covers.
+void HalveInto(const std::vector<uint8_t>& from, int w, int h, int bpp, std::vector<uint8_t>& to) {
+  const int nw = std::max(1, w / 2), nh = std::max(1, h / 2);
+  to.resize(static_cast<size_t>(nw) * nh * bpp);
+  const auto at = [&](int x, int y, int c) {
+    return from[(static_cast<size_t>(std::min(y, h - 1)) * w + std::min(x, w - 1)) * bpp + c];
+  };
+  for (int y = 0; y < nh; ++y) {
+    const int y0 = h > 1 ? 2 * y : 0, y1 = h > 1 ? 2 * y + 1 : 0;
+    for (int x = 0; x < nw; ++x) {
+      const int x0 = w > 1 ? 2 * x : 0, x1 = w > 1 ? 2 * x + 1 : 0;
+      for (int c = 0; c < bpp; ++c) {
+        const int sum = at(x0, y0, c) + at(x1, y0, c) + at(x0, y1, c) + at(x1, y1, c);
+        to[(static_cast<size_t>(y) * nw + x) * bpp + c] = static_cast<uint8_t>((sum + 2) / 4);
+      }
+    }
+  }
+}
+
+}  // namespace
 
 GLuint Device::TextureFor(const Texture* t) {
   if (!t) t = &white;
@@ -243,10 +317,42 @@ GLuint Device::TextureFor(const Texture* t) {
   }
   gl.BindTexture(kTexture2D, s.gl.texture);
   gl.PixelStorei(kUnpackAlignment, 1);
-  gl.TexImage2D(kTexture2D, 0, static_cast<GLint>(kRgba8), t->width(), t->height(), 0, kRgba,
-                kUnsignedByte, t->pixels().data());
+  const std::vector<uint8_t>* level = &t->pixels();
+  std::vector<uint8_t> spelled;
+  auto internal = static_cast<GLint>(kRgba8);
+  GLenum format = kRgba;
+  int bpp = 4;
+  if (t->format() == TextureFormat::Alpha8 && gl.swizzle) {
+    // One byte a texel, read as white with that alpha.
+    internal = static_cast<GLint>(kR8);
+    format = kRed;
+    bpp = 1;
+    for (const GLenum channel : {kTextureSwizzleR, kTextureSwizzleG, kTextureSwizzleB}) {
+      gl.TexParameteri(kTexture2D, channel, static_cast<GLint>(kOne));
+    }
+    gl.TexParameteri(kTexture2D, kTextureSwizzleA, static_cast<GLint>(kRed));
+  } else if (t->format() == TextureFormat::Alpha8) {
+    // Without swizzles (WebGL 2) the upload spells the white out.
+    spelled.assign(t->pixels().size() * 4, 255);
+    for (size_t i = 0; i < t->pixels().size(); ++i) spelled[i * 4 + 3] = t->pixels()[i];
+    level = &spelled;
+  }
+  int w = t->width(), h = t->height();
+  gl.TexImage2D(kTexture2D, 0, internal, w, h, 0, format, kUnsignedByte, level->data());
   const bool point = t->filter == FilterMode::Point;
-  if (!point) gl.GenerateMipmap(kTexture2D);
+  if (!point) {
+    // Mip maps made here rather than by glGenerateMipmap, which a software rasteriser draws
+    // with programs it builds for each texture format (tens of milliseconds at launch).
+    std::vector<uint8_t> next, spare;
+    for (int n = 1; w > 1 || h > 1; ++n) {
+      HalveInto(*level, w, h, bpp, next);
+      w = std::max(1, w / 2);
+      h = std::max(1, h / 2);
+      gl.TexImage2D(kTexture2D, n, internal, w, h, 0, format, kUnsignedByte, next.data());
+      spare.swap(next);
+      level = &spare;
+    }
+  }
   gl.TexParameteri(kTexture2D, kTextureMinFilter,
                    static_cast<GLint>(point ? kNearest : kLinearMipmapNearest));
   gl.TexParameteri(kTexture2D, kTextureMagFilter, static_cast<GLint>(point ? kNearest : kLinear));

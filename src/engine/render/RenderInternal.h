@@ -133,10 +133,20 @@ class Device {
 
   /// Loads GL from the current context and builds the programs; false with a reason.
   bool Init(std::string* error);
+  Device();
+  ~Device();
+  Device(const Device&) = delete;
+  Device& operator=(const Device&) = delete;
+
   /// Draws each program once in every set of fixed state the frame draws it in, touching no
-  /// pixel, so a driver that compiles per state does so now; leaves blending off, depth
-  /// writes on and no program or vertex array bound.
+  /// pixel, so a driver that compiles per state does so now (the steps not drawn yet); leaves
+  /// blending off, depth writes on and no program or vertex array bound.
   void Warm();
+  /// The next step of Warm: one program in one set of state (nothing once all are done).
+  void WarmStep();
+  /// Steps of the warm-up not drawn yet. The last is the depth-tested interface (world-space
+  /// layers), the dearest on llvmpipe (about 25 ms, a set it does not keep on disk).
+  int WarmStepsLeft() const;
   /// Deletes the default textures' and the programs' GL objects and every released slot's;
   /// only while the context is current.
   void Shutdown();
@@ -180,6 +190,11 @@ class Device {
                      std::string* error);
   gl::GLuint Link(const char* vs, const char* fs, std::string* error, const char* defines = "",
                   const char* common = "");
+  void WarmBrightness();
+
+  struct WarmKit;
+  std::unique_ptr<WarmKit> warm_;  // between the warm-up's first and last steps
+  int warmStep_ = 0;
 };
 
 // ---- gathering ------------------------------------------------------------------------------

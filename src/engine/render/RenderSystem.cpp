@@ -75,6 +75,7 @@ struct RenderSystem::Impl {
   float renderScale = 1.0f;
   float brightness = 1.0f;
   int pixelLights = 0;
+  bool warmOverFrames = false;  // WarmUpOverFrames: a step a frame from the second frame on
 
   ~Impl() {
     // Without the context its objects are gone with it.
@@ -298,6 +299,10 @@ RenderSystem* RenderSystem::Install(Engine& e, std::string* error) {
   RenderSystem* self = &rs;
   e.AddSystem(FramePhase::Render, [self] { self->Render(); });
   e.scenes().AddLoadedHook([self] {
+    // A load once frames have begun (the title's own load comes before any) finishes the
+    // spread warm-up under its loading screen, before the new scene's first frame.
+    Impl& impl = *self->impl_;
+    if (impl.device.ready && impl.warmOverFrames && impl.stats.frame > 0) impl.device.Warm();
     if (self->impl_->device.ready) self->impl_->PrepareLoadedScene(self->staticBatching);
   });
   return self;
@@ -315,6 +320,12 @@ void RenderSystem::Render() {
   impl_->renderScale = renderScale;
   impl_->brightness = brightness;
   impl_->pixelLights = pixelLights;
+  // Before the frame's own state is set: each step leaves the state Warm() documents. The
+  // last step (the dearest, for world-space interface layers only gameplay draws) is left to
+  // the next scene load.
+  if (impl_->warmOverFrames && impl_->stats.frame > 0 && impl_->device.WarmStepsLeft() > 1) {
+    impl_->device.WarmStep();
+  }
   impl_->Frame(staticBatching);
 }
 
@@ -335,6 +346,14 @@ std::shared_ptr<Texture> RenderSystem::ReadPixels() {
 
 void RenderSystem::WarmUp() {
   if (impl_->device.ready) impl_->device.Warm();
+}
+
+void RenderSystem::WarmUpOverFrames() {
+  impl_->warmOverFrames = true;
+}
+
+int RenderSystem::warmUpStepsLeft() const {
+  return impl_->device.ready ? impl_->device.WarmStepsLeft() : 0;
 }
 
 void RenderSystem::Finish() {

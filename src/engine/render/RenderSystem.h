@@ -48,8 +48,16 @@ class RenderSystem {
   std::shared_ptr<Texture> ReadPixels();
   /// Draws nothing visible, but once in every GL state the frame uses, so a driver that
   /// compiles its shaders per state (a software rasteriser) does so now rather than in the
-  /// first frame of a scene. The app calls it once after installing.
+  /// first frame of a scene. Draws the steps WarmUpOverFrames has not drawn yet.
   void WarmUp();
+  /// The same warm-up spread over the frames after the next one (one program in one set of
+  /// state a frame, about a millisecond each on a software rasteriser with a warm shader
+  /// cache), so the first frame is not kept waiting for it; the last step (the dearest) and any
+  /// left are drawn by the next scene load once frames have begun, so a scene loaded later
+  /// (gameplay) finds every set built. The app calls it after installing.
+  void WarmUpOverFrames();
+  /// Steps of the warm-up not drawn yet (0 once it is done).
+  int warmUpStepsLeft() const;
   /// Waits until GL has finished every submitted command (benchmarks time whole frames).
   void Finish();
   const RenderStats& stats() const;

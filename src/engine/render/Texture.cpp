@@ -38,8 +38,12 @@ std::shared_ptr<Texture> FromStb(unsigned char* data, int w, int h, std::string*
 }
 }  // namespace
 
-Texture::Texture(int width, int height, glm::vec4 fill)
-    : width_(std::max(width, 1)), height_(std::max(height, 1)) {
+Texture::Texture(int width, int height, glm::vec4 fill, TextureFormat format)
+    : width_(std::max(width, 1)), height_(std::max(height, 1)), format_(format) {
+  if (format_ == TextureFormat::Alpha8) {
+    pixels_.assign(static_cast<size_t>(width_) * height_, ToByte(fill.a));
+    return;
+  }
   pixels_.resize(static_cast<size_t>(width_) * height_ * 4);
   const uint8_t c[4] = {ToByte(fill.r), ToByte(fill.g), ToByte(fill.b), ToByte(fill.a)};
   for (size_t i = 0; i < pixels_.size(); i += 4) std::memcpy(&pixels_[i], c, 4);
@@ -78,13 +82,20 @@ std::shared_ptr<Texture> Texture::Decode(const uint8_t* bytes, size_t size, std:
 glm::vec4 Texture::GetPixel(int x, int y) const {
   x = std::clamp(x, 0, width_ - 1);
   y = std::clamp(y, 0, height_ - 1);
-  const uint8_t* p = &pixels_[(static_cast<size_t>(y) * width_ + x) * 4];
+  const size_t at = static_cast<size_t>(y) * width_ + x;
+  if (format_ == TextureFormat::Alpha8) return {1.0f, 1.0f, 1.0f, pixels_[at] / 255.0f};
+  const uint8_t* p = &pixels_[at * 4];
   return {p[0] / 255.0f, p[1] / 255.0f, p[2] / 255.0f, p[3] / 255.0f};
 }
 
 void Texture::SetPixel(int x, int y, const glm::vec4& c) {
   if (x < 0 || y < 0 || x >= width_ || y >= height_) return;
-  uint8_t* p = &pixels_[(static_cast<size_t>(y) * width_ + x) * 4];
+  const size_t at = static_cast<size_t>(y) * width_ + x;
+  if (format_ == TextureFormat::Alpha8) {
+    pixels_[at] = ToByte(c.a);
+    return;
+  }
+  uint8_t* p = &pixels_[at * 4];
   p[0] = ToByte(c.r);
   p[1] = ToByte(c.g);
   p[2] = ToByte(c.b);
@@ -92,17 +103,27 @@ void Texture::SetPixel(int x, int y, const glm::vec4& c) {
 }
 
 bool Texture::CopyPixels(const Texture& from) {
-  if (from.width_ != width_ || from.height_ != height_) return false;
+  if (from.width_ != width_ || from.height_ != height_ || from.format_ != format_) return false;
   pixels_ = from.pixels_;
   return true;
 }
 
 bool Texture::SavePng(const std::string& path, std::string* error) const {
-  // PNG rows run top to bottom; textures keep the bottom row first.
+  // PNG rows run top to bottom; textures keep the bottom row first. Alpha8 is written as white
+  // with its alpha.
   const size_t row = static_cast<size_t>(width_) * 4;
-  std::vector<uint8_t> flipped(pixels_.size());
+  std::vector<uint8_t> flipped(row * height_);
   for (int y = 0; y < height_; ++y) {
-    std::memcpy(&flipped[static_cast<size_t>(height_ - 1 - y) * row], &pixels_[y * row], row);
+    uint8_t* to = &flipped[static_cast<size_t>(height_ - 1 - y) * row];
+    if (format_ == TextureFormat::Rgba8) {
+      std::memcpy(to, &pixels_[y * row], row);
+      continue;
+    }
+    const uint8_t* from = &pixels_[static_cast<size_t>(y) * width_];
+    for (size_t x = 0; x < static_cast<size_t>(width_); ++x) {
+      to[x * 4] = to[x * 4 + 1] = to[x * 4 + 2] = 255;
+      to[x * 4 + 3] = from[x];
+    }
   }
   if (!stbi_write_png(path.c_str(), width_, height_, 4, flipped.data(), static_cast<int>(row))) {
     if (error) *error = "cannot write the PNG file '" + path + "'";

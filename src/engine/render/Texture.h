@@ -13,14 +13,19 @@ namespace engine {
 
 enum class FilterMode { Point, Bilinear };
 enum class WrapMode { Clamp, Repeat };
+/// How a texture keeps its pixels: four bytes (red, green, blue, alpha), or one (alpha over
+/// white: a glyph atlas's coverage), a quarter of the memory on the CPU and in GL.
+enum class TextureFormat { Rgba8, Alpha8 };
 
-/// An RGBA8 image kept on the CPU; the renderer uploads it when its version changes. Row 0 is
-/// the bottom row (texture coordinates start at the bottom left).
+/// An image kept on the CPU; the renderer uploads it when its version changes. Row 0 is the
+/// bottom row (texture coordinates start at the bottom left).
 class Texture {
  public:
   static constexpr const char* kAssetKind = "Texture";
 
-  Texture(int width, int height, glm::vec4 fill = {1, 1, 1, 1});
+  /// An Alpha8 texture keeps only `fill`'s alpha; its colour is white.
+  Texture(int width, int height, glm::vec4 fill = {1, 1, 1, 1},
+          TextureFormat format = TextureFormat::Rgba8);
   /// Decodes a PNG or JPEG file; null with a reason in `error`.
   static std::shared_ptr<Texture> Load(const std::string& path, std::string* error);
   /// Decodes an image held in memory (a download); null with a reason in `error`. With
@@ -31,13 +36,18 @@ class Texture {
 
   int width() const { return width_; }
   int height() const { return height_; }
+  TextureFormat format() const { return format_; }
+  /// 4 for Rgba8, 1 for Alpha8.
+  int bytesPerPixel() const { return format_ == TextureFormat::Alpha8 ? 1 : 4; }
+  /// Alpha8 reads white with its alpha, and keeps only the alpha written.
   glm::vec4 GetPixel(int x, int y) const;
   void SetPixel(int x, int y, const glm::vec4& color);
-  /// Copies every pixel of another texture of the same size.
+  /// Copies every pixel of another texture of the same size and format.
   bool CopyPixels(const Texture& from);
   /// Makes pixel writes visible to the renderer.
   void Apply() { ++version_; }
 
+  /// Rows bottom up, bytesPerPixel() bytes a pixel.
   const std::vector<uint8_t>& pixels() const { return pixels_; }
   std::vector<uint8_t>& mutablePixels() { return pixels_; }
   uint64_t version() const { return version_; }
@@ -54,6 +64,7 @@ class Texture {
  private:
   int width_;
   int height_;
+  TextureFormat format_ = TextureFormat::Rgba8;
   std::vector<uint8_t> pixels_;
   uint64_t version_ = 1;
 };

@@ -1,6 +1,7 @@
 #include "engine/ui/Font.h"
 
 #include <algorithm>
+#include <cstring>
 #include <fstream>
 
 #define STBTT_STATIC
@@ -81,8 +82,8 @@ const Glyph& FontAtlas::Drawn(Slot& slot) const {
   std::vector<uint8_t>& px = texture->mutablePixels();
   for (int row = 0; row < slot.h; ++row) {
     const unsigned char* src = coverage.data() + static_cast<size_t>(row) * slot.w;
-    uint8_t* dst = px.data() + (static_cast<size_t>(side - 1 - (slot.y + row)) * side + slot.x) * 4;
-    for (int x = 0; x < slot.w; ++x) dst[x * 4 + 3] = src[x];
+    uint8_t* dst = px.data() + static_cast<size_t>(side - 1 - (slot.y + row)) * side + slot.x;
+    std::memcpy(dst, src, static_cast<size_t>(slot.w));
   }
   texture->Apply();
   ++drawn_;
@@ -148,7 +149,8 @@ std::shared_ptr<const FontAtlas> Font::Atlas(int pixelSize) {
   atlas->descent = static_cast<float>(desc) * scale;
   atlas->lineGap = static_cast<float>(gap) * scale;
 
-  auto tex = std::make_shared<Texture>(side, side, glm::vec4(1, 1, 1, 0));
+  // Coverage only: a quarter of an RGBA atlas's memory (the big sizes' atlases run to 4 MB).
+  auto tex = std::make_shared<Texture>(side, side, glm::vec4(1, 1, 1, 0), TextureFormat::Alpha8);
   tex->filter = FilterMode::Bilinear;
   tex->wrap = WrapMode::Clamp;
   atlas->texture = tex;

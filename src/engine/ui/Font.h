@@ -23,11 +23,11 @@ namespace detail {
 struct FontFace;
 }  // namespace detail
 
-/// A font baked at one pixel size (pixels per em): its glyphs in one atlas texture (white, the
-/// coverage in alpha) and its vertical metrics in pixels (descent is negative). Every glyph of
-/// the baked ranges has its place in the atlas and its metrics from the bake on; its coverage
-/// is drawn into the texture the first time it is looked up, so only the glyphs a game shows
-/// are ever rasterised. The texture is the same, pixel for pixel, wherever a glyph was looked
+/// A font baked at one pixel size (pixels per em): its glyphs in one atlas texture (Alpha8:
+/// white, the coverage in alpha) and its vertical metrics in pixels (descent is negative). Every
+/// glyph of the baked ranges has its place in the atlas and its metrics from the bake on; its
+/// coverage is drawn into the texture the first time it is looked up, so only the glyphs a game
+/// shows are ever rasterised. The texture is the same, pixel for pixel, wherever a glyph was looked
 /// up, as one drawn with all of them at once.
 class FontAtlas {
  public:

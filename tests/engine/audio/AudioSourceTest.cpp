@@ -245,6 +245,44 @@ TEST_F(AudioSourceTest, ASceneLoadLetsGoOfTheSamplesOnlyTheSceneThatWentWasPlayi
   EXPECT_NEAR(Render(1)[0], 0.25f, 1e-6f);  // the survivor plays on
 }
 
+TEST_F(AudioSourceTest, ASceneLoadLetsGoOfTheSamplesOfSourcesThatNeverWoke) {
+  // One scene holds every level's content and keeps all but one inactive: the sources of the
+  // inactive ones hold their clips but have not asked for them, so a load lets their samples
+  // go, and the source makes its clip again when its object is first activated.
+  mixer_->StartCapture();
+  e_->scenes().ReadBuildList();
+  e_->scenes().LoadNow("Empty");
+  const auto clip = [this](const std::string& name) {
+    e_->assets().Add<AudioClip>(
+        name, AudioClip::Procedural(name, 1, kRate, 480, [](std::span<float> out) {
+          std::fill(out.begin(), out.end(), 0.25f);
+        }));
+    return e_->assets().Find<AudioClip>(name);
+  };
+  const auto truck = clip("Truck");
+  (void)truck->pcm();  // made while an earlier level played it
+  const auto hum = clip("Hum");
+  (void)hum->pcm();
+  engine::GameObject* level = e_->CreateObject("OtherLevel");
+  level->SetActive(false);
+  auto* asleep = level->AddComponent<AudioSource>();
+  asleep->clip = {"Truck", truck};
+  asleep->loop = true;
+  AudioSource* awake = e_->CreateObject("Hum")->AddComponent<AudioSource>();
+  awake->clip = {"Hum", hum};
+  e_->DontDestroyOnLoad(level);
+  e_->DontDestroyOnLoad(&awake->gameObject());
+  ASSERT_TRUE(truck->loaded());
+
+  EXPECT_EQ(mixer_->ReleaseUnusedClips(), 1u);
+  EXPECT_FALSE(truck->loaded());
+  EXPECT_TRUE(hum->loaded());  // a woken source keeps its clip, playing or not
+  level->SetActive(true);
+  asleep->Play();
+  EXPECT_NEAR(Render(1)[0], 0.25f, 1e-6f);  // made again at its first play
+  EXPECT_TRUE(truck->loaded());
+}
+
 TEST_F(AudioSourceTest, PlayOnAwakePlaysOnlyWhenFirstEnabled) {
   auto* go = e_->CreateObject("Music");
   go->SetActive(false);

@@ -92,6 +92,24 @@ class RenderSystemTest : public ::testing::Test {
     EXPECT_NEAR(got.b, want.b, tol) << "at " << x << "," << y;
   }
 
+  /// Opaque, textured, layered and transparent draws: every state the warm-up passes through.
+  void WarmUpScene() {
+    auto tex = std::make_shared<Texture>(2, 1);
+    tex->SetPixel(0, 0, {1, 0, 0, 1});
+    tex->SetPixel(1, 0, {0, 1, 0, 1});
+    tex->Apply();
+    auto textured = Flat({1, 1, 1, 1});
+    textured->mainTexture.ptr = tex;
+    Shape("Quad", textured, {-1, 0, 5}, glm::vec3(2));
+    MeshRenderer* layered = Shape("Box", Flat({1, 0, 0, 1}), {1, 0, 5});
+    Asset<Material> second;
+    second.ptr = Flat({1, 1, 0, 1});
+    layered->materials.push_back(second);
+    auto glass = Flat({0, 0, 1, 0.5f});
+    glass->transparent = true;
+    Shape("Quad", glass, {0, 0, 3});
+  }
+
   std::unique_ptr<Platform> platform_;
   std::unique_ptr<Engine> e_;
   RenderSystem* renderer_ = nullptr;
@@ -314,21 +332,7 @@ TEST_F(RenderSystemTest, AmongManyCoincidentSurfacesTheFirstInTheTreeShows) {
 }
 
 TEST_F(RenderSystemTest, WarmingUpTouchesNoPixelAndChangesNoLaterFrame) {
-  // Opaque, textured, layered and transparent draws: every state the warm-up passes through.
-  auto tex = std::make_shared<Texture>(2, 1);
-  tex->SetPixel(0, 0, {1, 0, 0, 1});
-  tex->SetPixel(1, 0, {0, 1, 0, 1});
-  tex->Apply();
-  auto textured = Flat({1, 1, 1, 1});
-  textured->mainTexture.ptr = tex;
-  Shape("Quad", textured, {-1, 0, 5}, glm::vec3(2));
-  MeshRenderer* layered = Shape("Box", Flat({1, 0, 0, 1}), {1, 0, 5});
-  Asset<Material> second;
-  second.ptr = Flat({1, 1, 0, 1});
-  layered->materials.push_back(second);
-  auto glass = Flat({0, 0, 1, 0.5f});
-  glass->transparent = true;
-  Shape("Quad", glass, {0, 0, 3});
+  WarmUpScene();
   const auto before = Frame();
   renderer_->WarmUp();
   const auto warmed = renderer_->ReadPixels();
@@ -342,6 +346,38 @@ TEST_F(RenderSystemTest, WarmingUpTouchesNoPixelAndChangesNoLaterFrame) {
   const glm::vec3 box = camera_->WorldToScreenPoint({1, 0, 5});
   ExpectColor(*after, static_cast<int>(box.x), static_cast<int>(box.y), {1, 1, 0});
   ExpectColor(*after, kW / 2, kH / 2, {0, 0, 0.6f});  // the glass over the background
+}
+
+TEST_F(RenderSystemTest, AWarmUpSpreadOverFramesTouchesNoPixelAndEndsAtTheNextLoad) {
+  renderer_->WarmUpOverFrames();
+  const int steps = renderer_->warmUpStepsLeft();
+  ASSERT_GT(steps, 2);
+  // The first scene's load comes before any frame: it leaves the steps to the frames.
+  e_->scenes().LoadFromText("Title", R"({"objects": []})");
+  EXPECT_EQ(renderer_->warmUpStepsLeft(), steps);
+  camera_ = MakeCamera("Main Camera", {0, 0, 0}, {0, 0, 0});
+  camera_->gameObject().SetTag("MainCamera");
+  camera_->backgroundColor = {0, 0, 0.2f, 1};
+  WarmUpScene();
+  const auto first = Frame();  // not kept waiting: no step before it
+  EXPECT_EQ(renderer_->warmUpStepsLeft(), steps);
+  const auto second = Frame();
+  EXPECT_EQ(renderer_->warmUpStepsLeft(), steps - 1);
+  const auto third = Frame();
+  EXPECT_EQ(renderer_->warmUpStepsLeft(), steps - 2);
+  for (int y = 0; y < kH; ++y) {
+    for (int x = 0; x < kW; ++x) {
+      ASSERT_EQ(first->GetPixel(x, y), second->GetPixel(x, y)) << x << "," << y;
+      ASSERT_EQ(first->GetPixel(x, y), third->GetPixel(x, y)) << x << "," << y;
+    }
+  }
+  // A load once frames have begun draws what is left before the new scene's first frame.
+  e_->scenes().LoadFromText("Next", R"({"objects": []})");
+  EXPECT_EQ(renderer_->warmUpStepsLeft(), 0);
+  Frame();
+  EXPECT_EQ(renderer_->warmUpStepsLeft(), 0);
+  renderer_->WarmUp();  // nothing left to draw
+  EXPECT_EQ(renderer_->warmUpStepsLeft(), 0);
 }
 
 TEST_F(RenderSystemTest, ASceneMergedAtItsLoadShowsWhatItsFirstFrameFinds) {
@@ -531,6 +567,76 @@ TEST_F(RenderSystemTest, ParticlesDrawAsBillboardsFacingTheCamera) {
   EXPECT_GT(c.r, 0.9f);  // the dot's opaque middle
   EXPECT_GT(c.g, 0.9f);
   EXPECT_EQ(renderer_->stats().drawCalls, 1);
+}
+
+TEST_F(RenderSystemTest, AnAlphaOnlyTextureDrawsAsWhiteWithItsAlpha) {
+  // A glyph atlas keeps one byte a texel: drawn, it is the RGBA texture of white texels with the
+  // same alphas, pixel for pixel, bilinear (with its mip maps) and texel for pixel.
+  const float alphas[4] = {1.0f, 0.5f, 0.0f, 0.25f};
+  const auto make = [&](TextureFormat format, FilterMode filter) {
+    auto t = std::make_shared<Texture>(4, 1, glm::vec4(1, 1, 1, 0), format);
+    for (int x = 0; x < 4; ++x) t->SetPixel(x, 0, {1, 1, 1, alphas[x]});
+    t->filter = filter;
+    t->wrap = WrapMode::Clamp;
+    t->Apply();
+    return t;
+  };
+  UiDrawList& ui = e_->Singleton<UiDrawList>();
+  const glm::vec4 green(0, 1, 0, 1);
+  ui.vertices = {{{0, 0}, {0, 0}, green},
+                 {{kW, 0}, {1, 0}, green},
+                 {{kW, kH}, {1, 1}, green},
+                 {{0, kH}, {0, 1}, green}};
+  ui.indices = {0, 1, 2, 0, 2, 3};
+  const auto draw = [&](const Texture& t) {
+    UiLayer layer;
+    layer.batches.push_back(UiBatch{&t, 0, 6, false, {}});
+    ui.layers = {layer};
+    return Frame();
+  };
+  for (const FilterMode filter : {FilterMode::Point, FilterMode::Bilinear}) {
+    const auto alpha = make(TextureFormat::Alpha8, filter);
+    EXPECT_EQ(alpha->pixels().size(), 4u);
+    EXPECT_EQ(alpha->GetPixel(1, 0), glm::vec4(1, 1, 1, 128 / 255.0f));
+    const auto want = draw(*make(TextureFormat::Rgba8, filter));
+    const auto got = draw(*alpha);
+    for (int y = 0; y < kH; ++y) {
+      for (int x = 0; x < kW; ++x) ASSERT_EQ(want->GetPixel(x, y), got->GetPixel(x, y)) << x;
+    }
+    if (filter == FilterMode::Point) {
+      ExpectColor(*got, 20, 60, {0, 1, 0});
+      ExpectColor(*got, 60, 60, {0, 0.5f, 0.1f}, 3.0f / 255);  // half green over the night
+      ExpectColor(*got, 140, 60, {0, 0.25f, 0.15f}, 3.0f / 255);
+    }
+  }
+  ui.Clear();
+}
+
+TEST_F(RenderSystemTest, ABilinearTextureDrawnSmallerSamplesItsAveragedMipMaps) {
+  // A red and green checker of 64 x 64 texels drawn over 8 x 8 pixels reads its mip level of
+  // 8 x 8, each texel the mean of 8 x 8 checker texels: half red, half green, nowhere pure.
+  auto checker = std::make_shared<Texture>(64, 64);
+  for (int y = 0; y < 64; ++y) {
+    for (int x = 0; x < 64; ++x) {
+      checker->SetPixel(x, y, (x + y) % 2 == 0 ? glm::vec4(1, 0, 0, 1) : glm::vec4(0, 1, 0, 1));
+    }
+  }
+  checker->Apply();
+  UiDrawList& ui = e_->Singleton<UiDrawList>();
+  const glm::vec4 white(1.0f);
+  ui.vertices = {{{40, 40}, {0, 0}, white},
+                 {{48, 40}, {1, 0}, white},
+                 {{48, 48}, {1, 1}, white},
+                 {{40, 48}, {0, 1}, white}};
+  ui.indices = {0, 1, 2, 0, 2, 3};
+  UiLayer layer;
+  layer.batches.push_back(UiBatch{checker.get(), 0, 6, false, {}});
+  ui.layers = {layer};
+  const auto img = Frame();
+  for (int y = 41; y < 47; ++y) {
+    for (int x = 41; x < 47; ++x) ExpectColor(*img, x, y, {0.5f, 0.5f, 0});
+  }
+  ui.Clear();
 }
 
 TEST_F(RenderSystemTest, ScreenLayersDrawOnTopInSortingOrderAndClip) {

@@ -1,6 +1,8 @@
 #include <algorithm>
 #include <chrono>
+#include <fstream>
 #include <memory>
+#include <string>
 #include <thread>
 #include <vector>
 
@@ -21,6 +23,31 @@ void Await(Engine& e, const std::shared_ptr<WebRequest>& r) {
     std::this_thread::sleep_for(std::chrono::milliseconds(1));
   }
   ASSERT_TRUE(r->done) << r->url;
+}
+
+/// Whether libcurl is mapped into this process.
+bool CurlLoaded() {
+  std::ifstream maps("/proc/self/maps");
+  std::string line;
+  while (std::getline(maps, line)) {
+    if (line.find("libcurl") != std::string::npos) return true;
+  }
+  return false;
+}
+
+TEST(Web, LibcurlIsLoadedByTheFirstRequestAndServesIt) {
+  if (CurlLoaded()) GTEST_SKIP() << "an earlier test in this process loaded libcurl";
+  auto e = test::MakeEngine();
+  test::LocalHttpServer server;
+  server.Set("/a", {200, "first"});
+  Web& web = Web::Of(*e);
+  test::StepFrames(*e, 3);
+  EXPECT_FALSE(CurlLoaded()) << "the engine and its web module come up without libcurl";
+  auto r = web.Get(server.Url("/a"));
+  EXPECT_TRUE(CurlLoaded());
+  Await(*e, r);
+  EXPECT_TRUE(r->ok());
+  EXPECT_EQ(r->body, "first");
 }
 
 TEST(Web, GetsTextToldApartFromHttpAndNetworkErrorsAndTracesEachCompletion) {

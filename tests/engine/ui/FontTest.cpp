@@ -2,6 +2,7 @@
 // metrics stb_truetype's packer gives it when it draws every glyph at once: the same texture,
 // pixel for pixel, for every glyph shown.
 
+#include <cmath>
 #include <cstdint>
 #include <vector>
 
@@ -102,12 +103,11 @@ TEST(FontTest, GlyphsDrawnAsLookedUpMatchTheAtlasDrawnAllAtOnce) {
       }
     }
     // With every glyph looked up, the texture is the one drawn at once (rows bottom up).
-    const std::vector<uint8_t>& px = atlas->texture->pixels();
     size_t differ = 0;
     for (int y = 0; y < ref.side; ++y) {
       for (int x = 0; x < ref.side; ++x) {
-        const size_t lazy = (static_cast<size_t>(ref.side - 1 - y) * ref.side + x) * 4 + 3;
-        differ += px[lazy] != ref.bitmap[static_cast<size_t>(y) * ref.side + x];
+        const float lazy = atlas->texture->GetPixel(x, ref.side - 1 - y).a * 255.0f;
+        differ += std::lround(lazy) != ref.bitmap[static_cast<size_t>(y) * ref.side + x];
       }
     }
     EXPECT_EQ(differ, 0u);

@@ -49,7 +49,7 @@ TEST_F(FontFixture, TheFontCoversTheObjectiveTextsAndLatin1) {
     EXPECT_GT(g.box.z, g.box.x) << cp;
   }
   // The atlas holds coverage in alpha over white.
-  EXPECT_EQ(atlas->texture->pixels()[0], 255);
+  EXPECT_EQ(atlas->texture->GetPixel(0, 0).r, 1.0f);
   EXPECT_GT(atlas->ascent, 0.0f);
   EXPECT_LT(atlas->descent, 0.0f);
 }
