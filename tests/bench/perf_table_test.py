@@ -133,6 +133,8 @@ class ParsingRealRuns(unittest.TestCase):
 
 class SwapClock(unittest.TestCase):
     def test_it_writes_one_line_for_every_frame_the_game_shows(self):
+        if os.environ.get("GREASEPAINT_SANITIZED"):
+            self.skipTest("a sanitized game takes no preloaded library")
         run = [BINARY]
         if not os.environ.get("DISPLAY"):
             if not shutil.which("xvfb-run"):

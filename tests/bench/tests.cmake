@@ -10,3 +10,12 @@ add_test(NAME Bench.ThePerfTableReadsWhatItsScriptsAndTheGamePrint
 set_tests_properties(Bench.TheCubeReferenceOpensItsWindowAndPrintsItsLine
                      PROPERTIES SKIP_RETURN_CODE 77 TIMEOUT 120)
 set_tests_properties(Bench.ThePerfTableReadsWhatItsScriptsAndTheGamePrint PROPERTIES TIMEOUT 300)
+if(GREASEPAINT_SANITIZE)
+  # Under the sanitizers the system libraries' own allocations left at exit (SDL's D-Bus
+  # connection) are not the program's leaks, and no library can be preloaded ahead of the
+  # sanitizer's runtime: the swap clock's run is left to the plain build.
+  set_tests_properties(Bench.TheCubeReferenceOpensItsWindowAndPrintsItsLine
+                       PROPERTIES ENVIRONMENT "ASAN_OPTIONS=detect_leaks=0:abort_on_error=1")
+  set_tests_properties(Bench.ThePerfTableReadsWhatItsScriptsAndTheGamePrint
+                       PROPERTIES ENVIRONMENT "GREASEPAINT_SANITIZED=1")
+endif()
