@@ -8,19 +8,19 @@ whose figures it must find, and a windowed run whose shown frames the swap clock
     perf_table_test.py BENCH_DIR GREASEPAINT_BINARY SWAP_CLOCK_LIBRARY
 """
 
-import importlib.util
 import json
 import os
 import shutil
+import runpy
 import subprocess
 import sys
 import tempfile
+import types
 import unittest
 
 BENCH, BINARY, SWAP_CLOCK = sys.argv[1], sys.argv[2], sys.argv[3]
-spec = importlib.util.spec_from_file_location("perf_table", os.path.join(BENCH, "perf-table.py"))
-perf = importlib.util.module_from_spec(spec)
-spec.loader.exec_module(perf)
+# The script's functions, read from its file (its name is not a module name).
+perf = types.SimpleNamespace(**runpy.run_path(os.path.join(BENCH, "perf-table.py")))
 
 
 class ParsingFixedTexts(unittest.TestCase):

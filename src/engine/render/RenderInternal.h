@@ -504,6 +504,8 @@ class UiPass {
 
  private:
   void Upload(const UiDrawList& list);
+  /// Makes `s`'s vertex array for UiVertex data when it has none on this device.
+  void MakeUiArrays(GpuSlot& s);
 
   Device& device_;
   RenderStats& stats_;

@@ -18,16 +18,19 @@ namespace engine::render {
 
 using namespace engine::gl;  // NOLINT(google-build-using-namespace): GL names in this file only
 
+void UiPass::MakeUiArrays(GpuSlot& s) {
+  if (s.gl.owner == device_.id && s.gl.vertexArray) return;
+  device_.MakeArrays(s, sizeof(UiVertex),
+                     {{0, 2, offsetof(UiVertex, position)},
+                      {1, 2, offsetof(UiVertex, uv)},
+                      {2, 4, offsetof(UiVertex, color)}});
+}
+
 void UiPass::Upload(const UiDrawList& list) {
   if (list.indices.empty()) return;
   Api& gl = device_.gl;
   GpuSlot& s = slot_;
-  if (s.gl.owner != device_.id || !s.gl.vertexArray) {
-    device_.MakeArrays(s, sizeof(UiVertex),
-                       {{0, 2, offsetof(UiVertex, position)},
-                        {1, 2, offsetof(UiVertex, uv)},
-                        {2, 4, offsetof(UiVertex, color)}});
-  }
+  MakeUiArrays(s);
   gl.BindVertexArray(s.gl.vertexArray);
   gl.BindBuffer(kArrayBuffer, s.gl.vertexBuffer);
   const auto vbytes = static_cast<GLsizeiptr>(list.vertices.size() * sizeof(UiVertex));
@@ -131,12 +134,7 @@ void UiPass::MaskOpaque(const UiDrawList& list, int w, int h, int screenW, int s
   }
   if (maskVertices_.empty()) return;
   Api& gl = device_.gl;
-  if (mask_.gl.owner != device_.id || !mask_.gl.vertexArray) {
-    device_.MakeArrays(mask_, sizeof(UiVertex),
-                       {{0, 2, offsetof(UiVertex, position)},
-                        {1, 2, offsetof(UiVertex, uv)},
-                        {2, 4, offsetof(UiVertex, color)}});
-  }
+  MakeUiArrays(mask_);
   gl.BindVertexArray(mask_.gl.vertexArray);
   gl.BindBuffer(kArrayBuffer, mask_.gl.vertexBuffer);
   gl.BufferData(kArrayBuffer, static_cast<GLsizeiptr>(maskVertices_.size() * sizeof(UiVertex)),

@@ -61,6 +61,17 @@ class RenderComfortTest : public ::testing::Test {
     test::StepFrames(*e_, 1);
     return renderer_->ReadPixels();
   }
+  /// A torch 3 m up looking straight down (a 40° spot reaching 12 m), where the camera is.
+  void AddTorch() {
+    GameObject* torch = e_->CreateObject("Torch");
+    torch->transform().SetPosition({0, 3, 0});
+    torch->transform().SetEulerAngles({90, 0, 0});
+    auto* light = torch->AddComponent<Light>();
+    light->type = LightType::Spot;
+    light->spotAngle = 40.0f;
+    light->range = 12.0f;
+    light->intensity = 1.5f;
+  }
 
   std::unique_ptr<Platform> platform_;
   std::unique_ptr<Engine> e_;
@@ -118,14 +129,7 @@ TEST_F(RenderComfortTest, ATorchOnABigStaticFloorDrawsARoundPoolWhenItsConeIsPer
   e_->CreateObject("Settings")->AddComponent<RenderSettings>()->ambientLight = {0, 0, 0, 1};
   auto floor = std::make_shared<Material>("Floor", glm::vec4(0.8f, 0.8f, 0.8f, 1), true);
   Shape("Plane", floor, {0.3f, 0, 0.2f}, glm::vec3(2.0f))->gameObject().SetStatic(true);
-  GameObject* torch = e_->CreateObject("Torch");
-  torch->transform().SetPosition({0, 3, 0});
-  torch->transform().SetEulerAngles({90, 0, 0});
-  auto* light = torch->AddComponent<Light>();
-  light->type = LightType::Spot;
-  light->spotAngle = 40.0f;
-  light->range = 12.0f;
-  light->intensity = 1.5f;
+  AddTorch();
 
   struct Ring {
     float centre, lo, hi;
@@ -175,14 +179,7 @@ TEST_F(RenderComfortTest,
   Shape("Plane", grey, {0.3f, 0, 0.2f}, glm::vec3(0.5f))->gameObject().SetStatic(true);
   Shape("Box", grey, {1.5f, 0.3f, 0}, glm::vec3(0.4f))->gameObject().SetStatic(true);
   Shape("Box", grey, {0, 0.3f, 0}, glm::vec3(0.2f))->gameObject().SetStatic(true);
-  GameObject* torch = e_->CreateObject("Torch");
-  torch->transform().SetPosition({0, 3, 0});
-  torch->transform().SetEulerAngles({90, 0, 0});
-  auto* light = torch->AddComponent<Light>();
-  light->type = LightType::Spot;
-  light->spotAngle = 40.0f;
-  light->range = 12.0f;
-  light->intensity = 1.5f;
+  AddTorch();
   GameObject* lamp = e_->CreateObject("Lamp");  // lights the box beside the pool
   lamp->transform().SetPosition({1.5f, 1.5f, 0});
   lamp->AddComponent<Light>()->range = 4.0f;
