@@ -143,8 +143,7 @@ class Cull {
       if (any[1 - part]) {
         d.ownLightBounds = true;
         d.lightBounds =
-            all ? batch.bounds
-                : Bounds{glm::min(seen[0].min, seen[1].min), glm::max(seen[0].max, seen[1].max)};
+            Bounds{glm::min(seen[0].min, seen[1].min), glm::max(seen[0].max, seen[1].max)};
       }
       out_.opaque.push_back(d);
     }

@@ -486,8 +486,11 @@ class UiPass {
  public:
   UiPass(Device& device, RenderStats& stats) : device_(device), stats_(stats) {}
 
-  /// A new frame: the draw list is uploaded again at its first use.
-  void BeginFrame() { uploaded_ = false; }
+  /// A new frame: the draw list and the opaque rectangles are uploaded again at their first use.
+  void BeginFrame() {
+    uploaded_ = false;
+    maskReady_ = false;
+  }
   /// Draws the world-space layers (with the camera's matrix, clipped to its viewport) or the
   /// screen-space ones (in sortingOrder, stable).
   void Draw(const UiDrawList& list, bool worldLayers, const glm::mat4& viewProj, int vx, int vy,
@@ -513,6 +516,7 @@ class UiPass {
   GpuSlot mask_;  // the opaque rectangles' triangles
   std::vector<UiVertex> maskVertices_;
   bool uploaded_ = false;
+  bool maskReady_ = false;  // maskVertices_ made and uploaded this frame
 };
 
 }  // namespace render

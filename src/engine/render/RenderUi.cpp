@@ -121,24 +121,29 @@ void UiPass::Draw(const UiDrawList& list, bool worldLayers, const glm::mat4& vie
 
 void UiPass::MaskOpaque(const UiDrawList& list, int w, int h, int screenW, int screenH,
                         float inset) {
-  maskVertices_.clear();
-  for (const UiLayer& l : list.layers) {
-    if (l.worldSpace) continue;
-    for (const glm::vec4& r : l.opaqueRects) {
-      const glm::vec2 lo(r.x + inset, r.y + inset), hi(r.z - inset, r.w - inset);
-      if (hi.x <= lo.x || hi.y <= lo.y) continue;
-      for (const glm::vec2 p : {lo, glm::vec2(hi.x, lo.y), hi, lo, hi, glm::vec2(lo.x, hi.y)}) {
-        maskVertices_.push_back({p, {0, 0}, {0, 0, 0, 1}});
+  Api& gl = device_.gl;
+  // The rectangles are the frame's: made and uploaded at its first camera, drawn at each.
+  if (!maskReady_) {
+    maskReady_ = true;
+    maskVertices_.clear();
+    for (const UiLayer& l : list.layers) {
+      if (l.worldSpace) continue;
+      for (const glm::vec4& r : l.opaqueRects) {
+        const glm::vec2 lo(r.x + inset, r.y + inset), hi(r.z - inset, r.w - inset);
+        if (hi.x <= lo.x || hi.y <= lo.y) continue;
+        for (const glm::vec2 p : {lo, glm::vec2(hi.x, lo.y), hi, lo, hi, glm::vec2(lo.x, hi.y)}) {
+          maskVertices_.push_back({p, {0, 0}, {0, 0, 0, 1}});
+        }
       }
     }
+    if (maskVertices_.empty()) return;
+    MakeUiArrays(mask_);
+    gl.BindBuffer(kArrayBuffer, mask_.gl.vertexBuffer);
+    gl.BufferData(kArrayBuffer, static_cast<GLsizeiptr>(maskVertices_.size() * sizeof(UiVertex)),
+                  maskVertices_.data(), kStreamDraw);
   }
   if (maskVertices_.empty()) return;
-  Api& gl = device_.gl;
-  MakeUiArrays(mask_);
   gl.BindVertexArray(mask_.gl.vertexArray);
-  gl.BindBuffer(kArrayBuffer, mask_.gl.vertexBuffer);
-  gl.BufferData(kArrayBuffer, static_cast<GLsizeiptr>(maskVertices_.size() * sizeof(UiVertex)),
-                maskVertices_.data(), kStreamDraw);
   // Screen pixels to clip space at the near plane: depth 0, which no scene fragment passes.
   glm::mat4 mvp = glm::ortho(0.0f, static_cast<float>(screenW), 0.0f, static_cast<float>(screenH));
   mvp[3][2] = -1.0f;
